@@ -1,0 +1,41 @@
+#include "Pavona1F.h"
+
+#include "platform/SaverPlatform.h"
+
+#include <cstdint>
+
+namespace {
+// A window that appears under a resting mouse gets a few moves of its own; only more
+// than this many mean that someone is at the mouse.
+constexpr std::uint8_t kIgnoredMoves = 10;
+} // namespace
+
+Pavona1F::Pavona1F(QWidget *parent) : QtBook(parent)
+{
+    SaverPlatform::setScreenSaverRunning(true);
+}
+
+Pavona1F::~Pavona1F()
+{
+    SaverPlatform::setScreenSaverRunning(false);
+}
+
+void Pavona1F::mousePressEvent(QMouseEvent *)
+{
+    close();
+}
+
+void Pavona1F::mouseMoveEvent(QMouseEvent *)
+{
+    // One count for the whole program; it wraps and is never reset.
+    static std::uint8_t iMoves = 0;
+    const std::uint8_t iBefore = iMoves;
+    iMoves = std::uint8_t(iBefore + 1);
+    if (iBefore > kIgnoredMoves)
+        close();
+}
+
+void Pavona1F::keyPressEvent(QKeyEvent *)
+{
+    close();
+}

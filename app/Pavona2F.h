@@ -1,0 +1,17 @@
+#pragma once
+
+#include "book/QtBook.h"
+
+// The preview window: lives inside a host window of the display control panel, fills its
+// client area and closes when its own native window is destroyed or asked to close.
+class Pavona2F : public QtBook
+{
+    Q_OBJECT
+
+public:
+    Pavona2F(const qintptr &_iHost, QWidget *parent = nullptr);
+    ~Pavona2F() override;
+
+protected:
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+};

@@ -1,0 +1,149 @@
+#include "QtBook.h"
+
+#include "BookLeaf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QSettings>
+
+#include <GL/gl.h>
+
+namespace {
+constexpr int kPageWidth = 500;
+constexpr int kPageHeight = 750;
+constexpr int kFramesPerTurn = 100;
+const char *const kIniFileName = "/Pavona.ini";
+const char *const kFilePathKey = "FilePath";
+} // namespace
+
+int QtBook::iFrameCount = 0;
+
+QtBook::QtBook(QWidget *parent)
+    : QtWidgetGL(parent), sIniFile(QCoreApplication::applicationDirPath() + kIniFileName),
+      pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32))
+{
+    vecLeaves.push_back(std::make_unique<BookLeaf>());
+    vecLeaves.push_back(std::make_unique<BookLeaf>());
+    vecLeaves[0]->setPartner(vecLeaves[1].get());
+    vecLeaves[1]->setPartner(vecLeaves[0].get());
+    readSettings();
+}
+
+QtBook::~QtBook()
+{
+    // Textures belong to this view's context; release them while it is still current.
+    makeCurrent();
+    vecLeaves.clear();
+    doneCurrent();
+}
+
+void QtBook::setFilePath(const QString &_sFilePath)
+{
+    sFilePath = _sFilePath;
+}
+
+bool QtBook::writeSettings() const
+{
+    QSettings settings(sIniFile, QSettings::IniFormat);
+    settings.setValue(kFilePathKey, sFilePath);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void QtBook::readSettings()
+{
+    sFilePath.clear();
+    if (!QFile::exists(sIniFile))
+        return;
+    const QSettings settings(sIniFile, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return;
+    sFilePath = settings.value(kFilePathKey).toString();
+}
+
+QStringList QtBook::imageFiles(const QString &_sFilePath)
+{
+    const QDir dir(_sFilePath);
+    const QStringList filters{"*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png"};
+    return dir.entryList(filters, QDir::Files, QDir::NoSort);
+}
+
+void QtBook::initializeGL()
+{
+    QtWidgetGL::initializeGL();
+    glEnable(GL_TEXTURE_2D);
+    BookLeaf &leaf = *vecLeaves[0];
+    leaf.resetStep();
+    leaf.setFront(*pageImage(iPage));
+    ++iPage;
+    leaf.setBack(*pageImage(iPage));
+    ++iPage;
+}
+
+void QtBook::drawScene()
+{
+    // The leaf that flips is always leaf n; drawn first, it wins the depth test at
+    // angle 0, where both leaves lie in the same plane.
+    const int n = (iPage / 2) % 2;
+    const int m = 1 - n;
+    vecLeaves[n]->draw();
+    vecLeaves[m]->draw();
+    ++iFrameCount;
+    if (iFrameCount % kFramesPerTurn != 0)
+        return;
+    prepareTurn(*vecLeaves[n], *vecLeaves[m]);
+}
+
+void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
+{
+    _leafN.setUnder(*pageImage(iPage - 1));
+    _leafN.resetStep();
+    _leafN.setFront(*pageImage(iPage));
+    ++iPage;
+    _leafN.setBack(*pageImage(iPage));
+    ++iPage;
+    _leafM.startFlip();
+}
+
+QImage *QtBook::pageImage(const int &_iPage)
+{
+    if (!loadFolderPicture(_iPage))
+        paintNumberedPage(_iPage);
+    return pImage.get();
+}
+
+bool QtBook::loadFolderPicture(const int &_iPage)
+{
+    const QStringList files = imageFiles(sFilePath);
+    if (files.isEmpty() || sFilePath.isEmpty())
+        return false;
+    const QString sFile = sFilePath + "/" + files.at(_iPage % files.size());
+    QImage picture;
+    if (!picture.load(sFile))
+        return false;
+    *pImage = picture.scaled(kPageWidth, kPageHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
+    return true;
+}
+
+void QtBook::paintNumberedPage(const int &_iPage)
+{
+    // A picture may have left the page image at another size, or null.
+    *pImage = pImage->isNull()
+                  ? QImage(kPageWidth, kPageHeight, QImage::Format_RGB32)
+                  : pImage->scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio,
+                                   Qt::FastTransformation);
+    QFont font;
+    font.setWeight(QFont::Bold);
+    font.setFamily("Times new roman");
+    font.setStyle(QFont::StyleItalic);
+    font.setPixelSize(2 * logicalDpiY());
+    QPainter painter(pImage.get());
+    painter.setFont(font);
+    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    painter.setPen(QPen(QColor(Qt::black)));
+    painter.drawRect(pImage->rect());
+    painter.drawText(pImage->rect(), Qt::AlignCenter, QString::number(_iPage));
+}

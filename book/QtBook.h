@@ -1,0 +1,51 @@
+#pragma once
+
+#include "view3d/QtWidgetGL.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class BookLeaf;
+
+// The book view: two leaves lying open, one turned every 100 frames. Every page shows
+// a picture from the image folder, or a generated white page with its number.
+class QtBook : public QtWidgetGL
+{
+    Q_OBJECT
+
+public:
+    explicit QtBook(QWidget *parent = nullptr);
+    ~QtBook() override;
+
+    QString filePath() const { return sFilePath; }
+    // Used from the next page turn on; nothing else happens.
+    void setFilePath(const QString &_sFilePath);
+    // True when the folder reached the settings file.
+    bool writeSettings() const;
+    void readSettings();
+    // File names of the pictures directly in the folder, in name order ignoring case.
+    static QStringList imageFiles(const QString &_sFilePath);
+
+protected:
+    void initializeGL() override;
+    void drawScene() override;
+    // Refills the one page image for page _iPage; valid until the next call.
+    QImage *pageImage(const int &_iPage);
+
+private:
+    bool loadFolderPicture(const int &_iPage);
+    void paintNumberedPage(const int &_iPage);
+    void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
+
+    QString sIniFile;
+    int iPage = 0;
+    std::unique_ptr<QImage> pImage;
+    QString sFilePath;
+    std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
+
+    static int iFrameCount;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QByteArray;
+class QWidget;
+
+// The few services of the host system that a screen saver needs and Qt does not offer.
+// One backend per window system implements them.
+class SaverPlatform
+{
+public:
+    // Tells the system (and other processes) whether a screen saver is running.
+    static void setScreenSaverRunning(const bool &_bRunning);
+    // Whether _iHost names an existing native window.
+    static bool hostExists(const qintptr &_iHost);
+    // Makes the view's native window a child of the host and gives it the host's client area,
+    // once; later changes of the host's size are not followed.
+    static void embedIntoHost(QWidget &_view, const qintptr &_iHost);
+    // Whether a native message to the view means that its host is gone or that the system
+    // asks it to close.
+    static bool isCloseMessage(const QByteArray &_sEventType, void *_pMessage,
+                               const QWidget &_view);
+    // Native errors about windows that went away (a destroyed host) are expected; keeps them
+    // from being printed. Call once after the application object exists.
+    static void silenceNativeErrors();
+};

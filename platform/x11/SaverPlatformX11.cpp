@@ -1,0 +1,102 @@
+#include "platform/SaverPlatform.h"
+
+#include "XErrorFilter.h"
+#include "XcbConnection.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// Root-window property that stands for the system's screen-saver-running state; other
+// processes see it with "xprop -root".
+const QByteArray kSaverRunningAtom = "_PAVONA_SCREENSAVER_RUNNING";
+
+bool isDeleteRequest(const xcb_client_message_event_t &_message)
+{
+    if (_message.format != 32)
+        return false;
+    const XcbConnection connection;
+    return connection.isValid() && _message.type == connection.atom("WM_PROTOCOLS") &&
+           _message.data.data32[0] == connection.atom("WM_DELETE_WINDOW");
+}
+
+} // namespace
+
+void SaverPlatform::setScreenSaverRunning(const bool &_bRunning)
+{
+    const XcbConnection connection;
+    if (!connection.isValid())
+        return;
+    const xcb_atom_t property = connection.atom(kSaverRunningAtom);
+    if (_bRunning) {
+        const uint32_t iValue = 1;
+        xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, connection.rootWindow(),
+                            property, XCB_ATOM_CARDINAL, 32, 1, &iValue);
+    } else {
+        xcb_delete_property(connection.get(), connection.rootWindow(), property);
+    }
+    // A round trip, so that the change is done before anyone else looks.
+    xcb_get_input_focus_reply_t *pReply =
+        xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr);
+    std::free(pReply);
+}
+
+bool SaverPlatform::hostExists(const qintptr &_iHost)
+{
+    const XcbConnection connection;
+    int iWidth = 0;
+    int iHeight = 0;
+    return connection.isValid() && _iHost > 0 &&
+           connection.windowSize(xcb_window_t(_iHost), iWidth, iHeight);
+}
+
+void SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
+{
+    int iWidth = 0;
+    int iHeight = 0;
+    {
+        const XcbConnection connection;
+        if (connection.isValid())
+            connection.windowSize(xcb_window_t(_iHost), iWidth, iHeight);
+    }
+    // Re-parenting behind Qt's back is undone when Qt maps the window; a foreign parent
+    // window keeps Qt in the picture. The application owns the foreign window object.
+    QWindow *pHost = QWindow::fromWinId(WId(_iHost));
+    static_cast<QObject *>(pHost)->setParent(QCoreApplication::instance());
+    _view.winId();
+    _view.windowHandle()->setParent(pHost);
+    _view.move(0, 0);
+    _view.resize(iWidth, iHeight);
+}
+
+bool SaverPlatform::isCloseMessage(const QByteArray &_sEventType, void *_pMessage,
+                                   const QWidget &_view)
+{
+    if (_sEventType != "xcb_generic_event_t" || !_pMessage)
+        return false;
+    const auto *pEvent = static_cast<const xcb_generic_event_t *>(_pMessage);
+    const xcb_window_t self = xcb_window_t(_view.internalWinId());
+    switch (pEvent->response_type & 0x7f) {
+    case XCB_DESTROY_NOTIFY:
+        return reinterpret_cast<const xcb_destroy_notify_event_t *>(pEvent)->window == self;
+    case XCB_CLIENT_MESSAGE: {
+        const auto *pMessage = reinterpret_cast<const xcb_client_message_event_t *>(pEvent);
+        return pMessage->window == self && isDeleteRequest(*pMessage);
+    }
+    default:
+        return false;
+    }
+}
+
+void SaverPlatform::silenceNativeErrors()
+{
+    static XErrorFilter filter;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+}

@@ -1,0 +1,68 @@
+#include "XcbConnection.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+template <typename Reply> struct FreeDeleter {
+    void operator()(Reply *_pReply) const { std::free(_pReply); }
+};
+
+} // namespace
+
+XcbConnection::XcbConnection()
+{
+    xcb_connection_t *pCandidate = xcb_connect(nullptr, &iScreen);
+    if (xcb_connection_has_error(pCandidate)) {
+        xcb_disconnect(pCandidate);
+        return;
+    }
+    pConnection = pCandidate;
+}
+
+XcbConnection::~XcbConnection()
+{
+    if (pConnection)
+        xcb_disconnect(pConnection);
+}
+
+xcb_window_t XcbConnection::rootWindow() const
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(pConnection));
+    for (int i = 0; i < iScreen && it.rem > 0; ++i)
+        xcb_screen_next(&it);
+    return it.data ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+xcb_atom_t XcbConnection::atom(const QByteArray &_sName) const
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(pConnection, 0, uint16_t(_sName.size()), _sName.constData());
+    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter<xcb_intern_atom_reply_t>> pReply(
+        xcb_intern_atom_reply(pConnection, cookie, nullptr));
+    return pReply ? pReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool XcbConnection::windowSize(const xcb_window_t &_window, int &_iWidth, int &_iHeight) const
+{
+    if (_window == XCB_WINDOW_NONE)
+        return false;
+    // Geometry alone would also answer for a pixmap; the attributes exist for windows only.
+    const auto attributesCookie = xcb_get_window_attributes(pConnection, _window);
+    const auto geometryCookie = xcb_get_geometry(pConnection, _window);
+    xcb_generic_error_t *pError = nullptr;
+    std::unique_ptr<xcb_get_window_attributes_reply_t,
+                    FreeDeleter<xcb_get_window_attributes_reply_t>>
+        pAttributes(xcb_get_window_attributes_reply(pConnection, attributesCookie, &pError));
+    std::free(pError);
+    pError = nullptr;
+    std::unique_ptr<xcb_get_geometry_reply_t, FreeDeleter<xcb_get_geometry_reply_t>> pReply(
+        xcb_get_geometry_reply(pConnection, geometryCookie, &pError));
+    std::free(pError);
+    if (!pAttributes || !pReply)
+        return false;
+    _iWidth = pReply->width;
+    _iHeight = pReply->height;
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+
+// A short-lived connection of our own to the X server, for requests that must not disturb
+// Qt's connection (its error handling, its event queue).
+class XcbConnection
+{
+public:
+    XcbConnection();
+    ~XcbConnection();
+    XcbConnection(const XcbConnection &) = delete;
+    XcbConnection &operator=(const XcbConnection &) = delete;
+
+    bool isValid() const { return pConnection != nullptr; }
+    xcb_connection_t *get() const { return pConnection; }
+    xcb_window_t rootWindow() const;
+    xcb_atom_t atom(const QByteArray &_sName) const;
+    // The window's size, or false when it does not exist.
+    bool windowSize(const xcb_window_t &_window, int &_iWidth, int &_iHeight) const;
+
+private:
+    xcb_connection_t *pConnection = nullptr;
+    int iScreen = 0;
+};

@@ -1,0 +1,22 @@
+#!/bin/bash
+# Installs the Debian packages that building, running or testing needs and that are missing.
+# Usage: deps.sh build|run|test
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libgl1-mesa-dri
+          libx11-dev libxcb1-dev fonts-dejavu-core fontconfig)
+case "${1:-build}" in
+run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
+test) packages+=(xvfb libxcb-xtest0-dev) ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,21 @@
+#!/bin/bash
+# Installs what is missing, builds, and runs the saver full screen. Without a display it
+# runs under Xvfb for a few page turns and leaves screenshots in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh run
+scripts/build.sh
+if [ -n "${DISPLAY:-}" ]; then
+    exec build/Pavona.scr /s
+fi
+tests/with-xvfb.sh bash -c '
+    build/Pavona.scr /s &
+    saver=$!
+    sleep 2
+    import -window root build/screenshot-start.png
+    sleep 4
+    import -window root build/screenshot-turned.png
+    xdotool key space
+    wait $saver
+    echo "Pavona.scr /s ended with exit code $?; screenshots: build/screenshot-start.png build/screenshot-turned.png"
+'

@@ -1,0 +1,138 @@
+#include "QtWidgetGL.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QTimer>
+
+#include <GL/gl.h>
+
+namespace {
+constexpr int kRepaintIntervalMs = 40;
+constexpr double kStereoHalfAngle = 0.01;
+} // namespace
+
+QtWidgetGL::QtWidgetGL(QWidget *parent)
+    : QOpenGLWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setCursor(QCursor(Qt::BlankCursor));
+    setAttribute(Qt::WA_MouseTracking, true);
+    auto *pTimer = new QTimer(this);
+    connect(pTimer, SIGNAL(timeout()), this, SLOT(slotTimer()));
+    pTimer->start(kRepaintIntervalMs);
+}
+
+QSize QtWidgetGL::sizeHint() const
+{
+    return QSize(2 * logicalDpiX(), 2 * logicalDpiY());
+}
+
+void QtWidgetGL::setColor(const QColor &_color)
+{
+    const QRgb rgb = _color.rgb();
+    glColor3d(qRed(rgb) / 255.0, qGreen(rgb) / 255.0, qBlue(rgb) / 255.0);
+}
+
+void QtWidgetGL::setTurning(const bool &_bOn)
+{
+    bTurning = _bOn;
+}
+
+void QtWidgetGL::setStereo(const bool &_bOn)
+{
+    bStereo = _bOn;
+}
+
+void QtWidgetGL::setDistance(const double &_dDistance)
+{
+    dDistance = _dDistance;
+}
+
+void QtWidgetGL::initializeGL()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void QtWidgetGL::resizeGL(int w, int h)
+{
+    glViewport(0, 0, w, h);
+}
+
+void QtWidgetGL::paintGL()
+{
+    applyProjection();
+    if (bStereo)
+        drawAnaglyph();
+    else
+        drawNormal();
+    glFlush();
+    if (bTurning)
+        dAngle += dAngleStep;
+    emit drawEvent();
+}
+
+void QtWidgetGL::applyProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // An empty view has no aspect ratio; a square frustum keeps the matrix finite.
+    const double a = (width() > 0 && height() > 0) ? double(height()) / double(width()) : 1.0;
+    const double b = -0.5 * a;
+    glFrustum(-0.5, 0.5, b, a + b, 1.0, 10000.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void QtWidgetGL::applyCamera(const SpaceVector &_vEye, const SpaceVector &_vRight)
+{
+    SpaceVector vUp;
+    vUp.setCross(_vEye, _vRight);
+    const GLdouble matrix[16] = {
+        _vRight.x(), vUp.x(), _vEye.x(), 0.0, //
+        _vRight.y(), vUp.y(), _vEye.y(), 0.0, //
+        _vRight.z(), vUp.z(), _vEye.z(), 0.0, //
+        0.0,         0.0,     0.0,       1.0,
+    };
+    glLoadIdentity();
+    glMultMatrixd(matrix);
+    glTranslated(-vCenter.x() - _vEye.x() * dDistance, -vCenter.y() - _vEye.y() * dDistance,
+                 -vCenter.z() - _vEye.z() * dDistance);
+}
+
+void QtWidgetGL::drawNormal()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    applyCamera(vEye, vRight);
+    glRotated(dAngle, 0.0, 0.0, 1.0);
+    drawScene();
+}
+
+void QtWidgetGL::drawAnaglyph()
+{
+    glEnable(GL_BLEND);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    SpaceVector vStereoEye(vEye);
+    SpaceVector vStereoRight(vRight);
+    vStereoEye.rotate(vStereoAxis, -kStereoHalfAngle);
+    vStereoRight.rotate(vStereoAxis, -kStereoHalfAngle);
+    applyCamera(vStereoEye, vStereoRight);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    glRotated(dAngle, 0.0, 0.0, 1.0);
+    drawScene();
+
+    vStereoEye.rotate(vStereoAxis, 2.0 * kStereoHalfAngle);
+    vStereoRight.rotate(vStereoAxis, 2.0 * kStereoHalfAngle);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    applyCamera(vStereoEye, vStereoRight);
+    glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glRotated(dAngle, 0.0, 0.0, 1.0);
+    drawScene();
+
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void QtWidgetGL::slotTimer()
+{
+    update();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SpaceVector.h"
+
+#include <QOpenGLWidget>
+
+class QColor;
+
+// Abstract OpenGL view: projection, camera, 40 ms repaint timer and two optional
+// switches (steady turning, two-pass colour-mask stereo). Subclasses draw in drawScene().
+class QtWidgetGL : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QtWidgetGL(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    void setColor(const QColor &_color);
+    bool isTurning() const { return bTurning; }
+    void setTurning(const bool &_bOn);
+    bool isStereo() const { return bStereo; }
+    void setStereo(const bool &_bOn);
+    void setDistance(const double &_dDistance);
+
+signals:
+    void drawEvent();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+    // Called with frustum, camera and scene rotation loaded, depth test on and the
+    // depth buffer cleared. Need not restore the model-view matrix.
+    virtual void drawScene() = 0;
+
+    void applyProjection();
+    void applyCamera(const SpaceVector &_vEye, const SpaceVector &_vRight);
+    void drawNormal();
+    void drawAnaglyph();
+
+private slots:
+    void slotTimer();
+
+private:
+    bool bTurning = false;
+    bool bStereo = false;
+    double dAngle = 0.0;
+    double dAngleStep = 0.25;
+    double dDistance = 5.0;
+    SpaceVector vCenter{0.0, 0.0, 0.0};
+    SpaceVector vEye{1.0, 0.0, 0.0};
+    SpaceVector vRight{0.0, 1.0, 0.0};
+    SpaceVector vStereoAxis{0.0, 0.0, 1.0};
+};
