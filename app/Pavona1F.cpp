@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 // A window that appears under a resting mouse gets a few moves of its own; only more
 // than this many mean that someone is at the mouse.
 constexpr std::uint8_t kIgnoredMoves = 10;

@@ -10,7 +10,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 int runLoop(QWidget &_window, const bool &_bFullScreen)
 {
@@ -19,8 +20,7 @@ int runLoop(QWidget &_window, const bool &_bFullScreen)
         // ourselves works with and without one.
         _window.setGeometry(QGuiApplication::primaryScreen()->geometry());
         _window.showFullScreen();
-    }
-    else
+    } else
         _window.show();
     return QApplication::exec();
 }

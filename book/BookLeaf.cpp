@@ -5,7 +5,8 @@
 
 #include <GL/gl.h>
 
-namespace {
+namespace
+{
 
 constexpr int kLastStep = 9;
 constexpr double kDegreesPerStep = 18.0;
@@ -48,7 +49,8 @@ void replaceTexture(std::unique_ptr<QOpenGLTexture> &_pTexture, const QImage &_i
     _pTexture.reset();
     if (_image.isNull())
         return;
-    _pTexture = std::make_unique<QOpenGLTexture>(_image.mirrored(), QOpenGLTexture::GenerateMipMaps);
+    _pTexture =
+        std::make_unique<QOpenGLTexture>(_image.mirrored(), QOpenGLTexture::GenerateMipMaps);
 }
 
 } // namespace

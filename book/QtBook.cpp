@@ -11,7 +11,8 @@
 
 #include <GL/gl.h>
 
-namespace {
+namespace
+{
 constexpr int kPageWidth = 500;
 constexpr int kPageHeight = 750;
 constexpr int kFramesPerTurn = 100;
@@ -131,10 +132,9 @@ bool QtBook::loadFolderPicture(const int &_iPage)
 void QtBook::paintNumberedPage(const int &_iPage)
 {
     // A picture may have left the page image at another size, or null.
-    *pImage = pImage->isNull()
-                  ? QImage(kPageWidth, kPageHeight, QImage::Format_RGB32)
-                  : pImage->scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio,
-                                   Qt::FastTransformation);
+    *pImage = pImage->isNull() ? QImage(kPageWidth, kPageHeight, QImage::Format_RGB32)
+                               : pImage->scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio,
+                                                Qt::FastTransformation);
     QFont font;
     font.setWeight(QFont::Bold);
     font.setFamily("Times new roman");

@@ -7,7 +7,7 @@ packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libg
           libx11-dev libxcb1-dev fonts-dejavu-core fontconfig)
 case "${1:-build}" in
 run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
-test) packages+=(xvfb libxcb-xtest0-dev) ;;
+test) packages+=(xvfb libxcb-xtest0-dev locales) ;;
 esac
 
 missing=()

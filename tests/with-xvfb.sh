@@ -3,7 +3,7 @@
 set -u
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 "${PAVONA_TEST_SCREEN:-1280x1024x24}" -dpi 96 -nolisten tcp \
+Xvfb -displayfd 3 -screen 0 "${PAVONA_TEST_SCREEN:-800x600x24}" -dpi 96 -nolisten tcp \
     3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 200); do

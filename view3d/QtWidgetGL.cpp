@@ -6,7 +6,8 @@
 
 #include <GL/gl.h>
 
-namespace {
+namespace
+{
 constexpr int kRepaintIntervalMs = 40;
 constexpr double kStereoHalfAngle = 0.01;
 } // namespace

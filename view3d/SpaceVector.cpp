@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // printf's "%f" follows the C locale of the process, which may use a decimal comma.
 QByteArray formatComponent(const double &_dValue)
@@ -119,7 +120,7 @@ QByteArray SpaceVector::toString() const
 
 QByteArray SpaceVector::toTupleString() const
 {
-    QByteArray sText = "(" + formatComponent(dX) + "; " + formatComponent(dY) + "; " +
-                       formatComponent(dZ) + ")";
+    QByteArray sText =
+        "(" + formatComponent(dX) + "; " + formatComponent(dY) + "; " + formatComponent(dZ) + ")";
     return sText.replace(',', '.').replace(';', ',');
 }

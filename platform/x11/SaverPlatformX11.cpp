@@ -12,7 +12,8 @@
 
 #include <xcb/xcb.h>
 
-namespace {
+namespace
+{
 
 // Root-window property that stands for the system's screen-saver-running state; other
 // processes see it with "xprop -root".

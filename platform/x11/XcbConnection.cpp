@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace
+{
 
 template <typename Reply> struct FreeDeleter {
     void operator()(Reply *_pReply) const { std::free(_pReply); }

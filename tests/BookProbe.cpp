@@ -1,0 +1,87 @@
+#include "BookProbe.h"
+
+#include <limits>
+
+namespace
+{
+
+const QSize kSampleSize(20, 30);
+
+QImage sample(const QImage &_image)
+{
+    return _image.scaled(kSampleSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+double distance(const QImage &_a, const QImage &_b)
+{
+    double dSum = 0;
+    for (int y = 0; y < _a.height(); ++y)
+        for (int x = 0; x < _a.width(); ++x) {
+            const double d = qGray(_a.pixel(x, y)) - qGray(_b.pixel(x, y));
+            dSum += d * d;
+        }
+    return dSum;
+}
+
+bool isBlack(const QImage &_image)
+{
+    for (int y = 0; y < _image.height(); ++y)
+        for (int x = 0; x < _image.width(); ++x)
+            if (qGray(_image.pixel(x, y)) > 10)
+                return false;
+    return true;
+}
+
+} // namespace
+
+BookProbe::BookProbe(const QSize &_size)
+{
+    // Frames come only from nextFrame(), so the test knows which frame it looks at.
+    findChild<QTimer *>()->stop();
+    resize(_size);
+}
+
+QImage BookProbe::nextFrame()
+{
+    ++iFrames;
+    return grabFramebuffer();
+}
+
+QRect BookProbe::pageRect(const bool &_bRight) const
+{
+    // The camera sees 2.5 units either side of the spine across the width; a page is
+    // 1.5 units wide and 2 high.
+    const double dUnit = width() / 5.0;
+    const int iLeft = int(width() / 2.0 + (_bRight ? 0.0 : -1.5 * dUnit));
+    const int iTop = int(height() / 2.0 - dUnit);
+    // Stay clear of the spine and the outline.
+    return QRect(iLeft, iTop, int(1.5 * dUnit), int(2 * dUnit)).adjusted(3, 3, -3, -3);
+}
+
+int BookProbe::recognisePage(const QImage &_frame, const bool &_bRight, const int &_iCandidates)
+{
+    const QImage seen = sample(_frame.copy(pageRect(_bRight)));
+    if (isBlack(seen))
+        return kEmpty;
+    int iBest = kEmpty;
+    double dBest = std::numeric_limits<double>::max();
+    for (int iPage = 0; iPage < _iCandidates; ++iPage) {
+        // The page image is shared with the book; it is copied before the next request.
+        const QImage reference = sample(pageImage(iPage)->copy(3, 3, 494, 744));
+        const double d = distance(seen, reference);
+        if (d < dBest) {
+            dBest = d;
+            iBest = iPage;
+        }
+    }
+    return iBest;
+}
+
+QColor BookProbe::pageColor(const QImage &_frame, const bool &_bRight) const
+{
+    const QRect rect = pageRect(_bRight);
+    const QImage middle = _frame.copy(
+        rect.adjusted(rect.width() / 4, rect.height() / 4, -rect.width() / 4, -rect.height() / 4));
+    return QColor(middle.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
+}

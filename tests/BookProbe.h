@@ -1,0 +1,33 @@
+#pragma once
+
+#include "book/QtBook.h"
+
+#include <QImage>
+#include <QTimer>
+
+// A book view for tests: frames are rendered on demand, and the page on either side of
+// the spine can be read back and recognised.
+class BookProbe : public QtBook
+{
+public:
+    // Nothing shown on that side.
+    static constexpr int kEmpty = -1;
+
+    explicit BookProbe(const QSize &_size = QSize(400, 400));
+
+    using QtBook::pageImage;
+
+    // Renders the next frame and returns it.
+    QImage nextFrame();
+    // The part of a frame where the right-hand or the left-hand page lies at rest.
+    QRect pageRect(const bool &_bRight) const;
+    // The numbered page (0 to _iCandidates - 1) that the side of the frame shows most
+    // closely, or kEmpty when that side is black.
+    int recognisePage(const QImage &_frame, const bool &_bRight, const int &_iCandidates = 10);
+    // The mean colour of the middle of a resting page.
+    QColor pageColor(const QImage &_frame, const bool &_bRight) const;
+    int frameCount() const { return iFrames; }
+
+private:
+    int iFrames = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// "Pavona.scr" started as the screen-saver launcher starts it, from its own copy in a
+// temporary folder so that the settings file beside it belongs to this test alone.
+class SaverProcess
+{
+public:
+    SaverProcess();
+    ~SaverProcess();
+
+    QString folder() const { return dir.path(); }
+    void start(const QStringList &_listArguments);
+    bool waitForExit(const int &_iMilliseconds = 10000);
+    bool isRunning() const { return process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process.processId(); }
+    int exitCode() const { return process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process.exitStatus(); }
+    QByteArray standardError() { return process.readAllStandardError(); }
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+};

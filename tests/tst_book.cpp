@@ -1,0 +1,133 @@
+#include "BookProbe.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int kEmpty = BookProbe::kEmpty;
+
+struct Spread {
+    int iLeft;
+    int iRight;
+};
+
+void saveScreenshot(const QImage &_frame, const QString &_sName)
+{
+    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
+    _frame.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName + ".png");
+}
+
+} // namespace
+
+class TestBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void turnsEveryHundredFrames();
+    void flipSweepsOverTheLeftSide();
+    void generatedPageIsWhiteWithItsNumber();
+};
+
+// Frames counted from the first painted one; every 100th prepares a turn whose flip is
+// drawn on the next ten frames.
+void TestBook::turnsEveryHundredFrames()
+{
+    BookProbe book;
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    const QMap<int, Spread> expected{
+        {1, {kEmpty, 0}},
+        {99, {kEmpty, 0}},
+        {100, {kEmpty, 0}},
+        // First frame of the flip: the flipping leaf lies on top of the new page.
+        {101, {kEmpty, 0}},
+        // Standing upright at 90 degrees, the leaf hides nothing: page 2 is revealed.
+        {106, {kEmpty, 2}},
+        {111, {1, 2}},
+        {200, {1, 2}},
+        // The left side keeps page 1 as the next leaf starts: it is that leaf's under page.
+        {201, {1, 2}},
+        {206, {1, 4}},
+        {211, {3, 4}},
+        {300, {3, 4}},
+        {311, {5, 6}},
+    };
+    for (int iFrame = 1; iFrame <= expected.lastKey(); ++iFrame) {
+        const QImage frame = book.nextFrame();
+        if (iFrame == 1 || iFrame == 111 || iFrame == 211)
+            saveScreenshot(frame, QString("book-frame-%1").arg(iFrame));
+        if (!expected.contains(iFrame))
+            continue;
+        const Spread spread = expected.value(iFrame);
+        QVERIFY2(book.recognisePage(frame, false) == spread.iLeft &&
+                     book.recognisePage(frame, true) == spread.iRight,
+                 qPrintable(QString("frame %1: expected (%2, %3), seen (%4, %5)")
+                                .arg(iFrame)
+                                .arg(spread.iLeft)
+                                .arg(spread.iRight)
+                                .arg(book.recognisePage(frame, false))
+                                .arg(book.recognisePage(frame, true))));
+    }
+    QCOMPARE(frames.count(), expected.lastKey());
+}
+
+// The flipping leaf crosses to the left between 90 and 180 degrees and rests flat there
+// from the eleventh frame on.
+void TestBook::flipSweepsOverTheLeftSide()
+{
+    BookProbe book;
+    QVector<int> vecLitLeft;
+    for (int iFrame = 1; iFrame <= 112; ++iFrame) {
+        const QImage frame = book.nextFrame();
+        if (iFrame == 108)
+            saveScreenshot(frame, "book-frame-108");
+        if (iFrame <= 100)
+            continue;
+        // Count lit pixels along a row a little above the middle of the left side.
+        const QRect rect = book.pageRect(false);
+        int iLit = 0;
+        for (int x = 0; x < book.width() / 2; ++x)
+            iLit += qGray(frame.pixel(x, rect.top() + rect.height() / 4)) > 40;
+        vecLitLeft.append(iLit);
+    }
+    // Frames 101 to 106: angles 0 to 90, nothing on the left.
+    for (int i = 0; i <= 5; ++i)
+        QCOMPARE(vecLitLeft[i], 0);
+    // Frames 107 to 110: the leaf sweeps down over the left, covering ever more of it.
+    for (int i = 6; i <= 9; ++i) {
+        QVERIFY2(vecLitLeft[i] > 0, qPrintable(QString("frame %1").arg(101 + i)));
+        QVERIFY(vecLitLeft[i] >= vecLitLeft[i - 1]);
+    }
+    // Frames 111 and 112: at rest, the same as each other.
+    QCOMPARE(vecLitLeft[11], vecLitLeft[10]);
+}
+
+void TestBook::generatedPageIsWhiteWithItsNumber()
+{
+    BookProbe book;
+    const QImage page = *book.pageImage(7);
+    QCOMPARE(page.size(), QSize(500, 750));
+    // White, outlined in black along the top and the left (the rest of the one-pixel
+    // outline falls just outside the image), the number in black in the middle.
+    QCOMPARE(QColor(page.pixel(0, 0)), QColor(Qt::black));
+    QCOMPARE(QColor(page.pixel(0, 749)), QColor(Qt::black));
+    QCOMPARE(QColor(page.pixel(20, 20)), QColor(Qt::white));
+    int iInk = 0;
+    for (int y = 275; y < 475; ++y)
+        for (int x = 150; x < 350; ++x)
+            iInk += qGray(page.pixel(x, y)) < 128;
+    QVERIFY2(iInk > 1000, qPrintable(QString("only %1 dark pixels in the middle").arg(iInk)));
+    // Two digits are wider than one.
+    const QImage twoDigits = *book.pageImage(88);
+    int iInkTwo = 0;
+    for (int y = 275; y < 475; ++y)
+        for (int x = 0; x < 500; ++x)
+            iInkTwo += qGray(twoDigits.pixel(x, y)) < 128;
+    QVERIFY(iInkTwo > iInk);
+}
+
+QTEST_MAIN(TestBook)
+#include "tst_book.moc"
