@@ -52,7 +52,9 @@ QString writeFailureReason(const QString &_sIniFile)
     if (info.exists() || info.isSymLink()) {
         QFile file(_sIniFile);
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-            return file.errorString();
+            return info.isSymLink() ? QString("It is a link to \"%1\": %2")
+                                          .arg(info.symLinkTarget(), file.errorString())
+                                    : file.errorString();
     }
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
