@@ -26,6 +26,8 @@ public:
     void setFilePath(const QString &_sFilePath);
     // True when the folder reached the settings file.
     bool writeSettings() const;
+    // Full path of the settings file, for telling the user which file could not be written.
+    QString iniFile() const { return sIniFile; }
     void readSettings();
     // File names of the pictures directly in the folder, in name order ignoring case.
     static QStringList imageFiles(const QString &_sFilePath);

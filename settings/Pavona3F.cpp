@@ -1,13 +1,178 @@
 #include "Pavona3F.h"
 
+#include "QtButtonDirOpen.h"
 #include "book/QtBook.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace
+{
+
+constexpr int kQuietTimeMs = 500;
+const char *const kWhiteText = "QLabel { color : white; }";
+const char *const kTitleFamily = "Times new roman";
+
+QLabel *createOverlayLabel(const QString &_sText, const QFont &_font, QWidget *_pParent)
+{
+    auto *pLabel = new QLabel(_sText, _pParent);
+    pLabel->setStyleSheet(kWhiteText);
+    pLabel->setFont(_font);
+    return pLabel;
+}
+
+QFont overlayFont(const int &_iPixelSize, const QString &_sFamily = QString(),
+                  const int &_iWeight = -1)
+{
+    QFont font;
+    if (!_sFamily.isEmpty())
+        font.setFamily(_sFamily);
+    if (_iWeight >= 0)
+        font.setWeight(_iWeight);
+    font.setPixelSize(_iPixelSize);
+    return font;
+}
+
+// Why the settings file could not be written, in the system's own words where it has them.
+QString writeFailureReason(const QString &_sIniFile)
+{
+    const QFileInfo info(_sIniFile);
+    if (info.exists() || info.isSymLink()) {
+        QFile file(_sIniFile);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return info.isSymLink() ? QString("It is a link to \"%1\": %2")
+                                          .arg(info.symLinkTarget(), file.errorString())
+                                    : file.errorString();
+    }
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return QString("The folder \"%1\" does not exist.").arg(folder.filePath());
+    if (!folder.isWritable())
+        return QString("The folder \"%1\" is read-only.").arg(folder.filePath());
+    return "The system gave no reason.";
+}
+
+} // namespace
 
 Pavona3F::Pavona3F(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle("Settings");
-    pBook = new QtBook(this);
+    QWidget *pPreviewBox = createPreviewBox();
+    QWidget *pFolderBox = createFolderBox();
+    QWidget *pButtonBox = createButtonBox();
     auto *pLayout = new QGridLayout(this);
+    pLayout->addWidget(pPreviewBox, 0, 0, 1, 7);
+    pLayout->addWidget(pFolderBox, 1, 0, 1, 7);
+    pLayout->addWidget(pButtonBox, 2, 0, 1, 7);
+    fixSize();
+    createOverlay();
+}
+
+Pavona3F::~Pavona3F() = default;
+
+QWidget *Pavona3F::createPreviewBox()
+{
+    auto *pBox = new QGroupBox(this);
+    pBook = new QtBook(pBox);
+    auto *pLayout = new QGridLayout(pBox);
     pLayout->addWidget(pBook, 0, 0);
+    return pBox;
+}
+
+QWidget *Pavona3F::createFolderBox()
+{
+    auto *pBox = new QGroupBox(this);
+    auto *pLabel = new QLabel("Image directory:", pBox);
+    auto *pLineEdit = new QLineEdit(pBook->filePath(), pBox);
+    connect(pLineEdit, SIGNAL(textChanged(const QString &)), this,
+            SLOT(slotLineEditDir(const QString &)));
+    pLineEditTimer = new QTimer(this);
+    pLineEditTimer->setInterval(kQuietTimeMs);
+    pLineEditTimer->setSingleShot(true);
+    connect(pLineEditTimer, SIGNAL(timeout()), this, SLOT(slotLineEditTimer()));
+    auto *pButton = new QtButtonDirOpen("Open image directory", pLineEdit, this);
+    auto *pLayout = new QGridLayout(pBox);
+    pLayout->addWidget(pLabel, 0, 0);
+    pLayout->addWidget(pLineEdit, 0, 1);
+    pLayout->addWidget(pButton, 0, 2);
+    return pBox;
+}
+
+QWidget *Pavona3F::createButtonBox()
+{
+    auto *pBox = new QDialogButtonBox(Qt::Horizontal, this);
+    QPushButton *pCancel = pBox->addButton(QDialogButtonBox::Cancel);
+    QPushButton *pOk = pBox->addButton(QDialogButtonBox::Ok);
+    const QStyle *pStyle = QApplication::style();
+    pCancel->setIcon(pStyle->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(pCancel, SIGNAL(clicked()), this, SLOT(reject()));
+    pOk->setIcon(pStyle->standardIcon(QStyle::SP_DialogOkButton));
+    connect(pOk, SIGNAL(clicked()), this, SLOT(slotOk()));
+    return pBox;
+}
+
+void Pavona3F::fixSize()
+{
+    // The extra width gives the preview a wider look than the laid-out size would.
+    adjustSize();
+    setFixedWidth(width() * 12 / 10);
+    setFixedHeight(height());
+}
+
+void Pavona3F::createOverlay()
+{
+    // Read after the size is fixed: the overlay plays no part in it.
+    const int iDpi = logicalDpiY();
+    QLabel *vecLabels[] = {
+        createOverlayLabel(QCoreApplication::applicationName(),
+                           overlayFont(iDpi / 4, kTitleFamily, QFont::Bold), pBook),
+        createOverlayLabel("The Pavona developers", overlayFont(iDpi / 5, kTitleFamily), pBook),
+        createOverlayLabel("Makers of a quiet screen saver", overlayFont(iDpi / 7), pBook),
+        createOverlayLabel("Pictures on the pages of a book\nturning in OpenGL",
+                           overlayFont(iDpi / 7), pBook),
+        createOverlayLabel("pavona@example.org", overlayFont(iDpi / 7), pBook),
+    };
+    vecLabels[3]->setAlignment(Qt::AlignCenter);
+    auto *pLayout = new QGridLayout(pBook);
+    for (int i = 0; i < 5; ++i)
+        pLayout->addWidget(vecLabels[i], i, 0, Qt::AlignCenter);
+}
+
+void Pavona3F::slotLineEditDir(const QString &_sFilePath)
+{
+    sLineEditDir = _sFilePath;
+    pLineEditTimer->start();
+}
+
+void Pavona3F::slotLineEditTimer()
+{
+    pBook->setFilePath(sLineEditDir);
+}
+
+void Pavona3F::slotOk()
+{
+    if (pBook->writeSettings()) {
+        accept();
+        return;
+    }
+    // Closing as if saved would lose the folder silently; stay open so that the user can
+    // mend the cause and press OK again, or cancel.
+    const QString sIniFile = pBook->iniFile();
+    QMessageBox::warning(
+        this, windowTitle(),
+        QString("The settings could not be saved to the file\n%1\n\n%2\n\n"
+                "Mend the cause and press OK again, or press Cancel.")
+            .arg(QDir::toNativeSeparators(sIniFile), writeFailureReason(sIniFile)));
 }

@@ -1,0 +1,597 @@
+// The settings dialog, driven in this process with QTest on a real window: the quiet time
+// before a typed folder reaches the preview, OK and Cancel against "Pavona.ini", the folder
+// button with the real folder chooser, the fixed size and the overlay, and OK when the
+// settings file cannot be written.
+
+#include "OwnFolder.h"
+#include "book/QtBook.h"
+#include "settings/Pavona3F.h"
+#include "settings/QtButtonDirOpen.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace
+{
+
+// OK this long after the last edit comes before the end of the 500 ms quiet time; a
+// machine that stalls past kTooLateMs cannot tell the two apart.
+constexpr int kBeforeQuietEndMs = 250;
+constexpr int kTooLateMs = 450;
+constexpr int kAfterQuietEndMs = 800;
+
+QString iniPath()
+{
+    return QCoreApplication::applicationDirPath() + "/Pavona.ini";
+}
+
+void writeBytes(const QString &_sPath, const QByteArray &_bytes)
+{
+    QFile file(_sPath);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    file.write(_bytes);
+}
+
+QByteArray readBytes(const QString &_sPath)
+{
+    QFile file(_sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeIni(const QString &_sFolder)
+{
+    writeBytes(iniPath(), "[General]\nFilePath=" + _sFolder.toUtf8() + "\n");
+}
+
+// The folder saved under "FilePath"; a missing key reads differently from an empty value.
+QString savedFolder()
+{
+    const QSettings settings(iniPath(), QSettings::IniFormat);
+    return settings.value("FilePath", "(no FilePath)").toString();
+}
+
+QString makeFolder(const QTemporaryDir &_tmp, const QString &_sName)
+{
+    const QString sPath = _tmp.path() + "/" + _sName;
+    QDir().mkpath(sPath);
+    return sPath;
+}
+
+struct DialogParts {
+    QtBook *pBook = nullptr;
+    QLineEdit *pLineEdit = nullptr;
+    QtButtonDirOpen *pBrowse = nullptr;
+    QPushButton *pOk = nullptr;
+    QPushButton *pCancel = nullptr;
+};
+
+DialogParts partsOf(const Pavona3F &_dialog)
+{
+    DialogParts parts;
+    parts.pBook = _dialog.findChild<QtBook *>();
+    parts.pLineEdit = _dialog.findChild<QLineEdit *>();
+    parts.pBrowse = _dialog.findChild<QtButtonDirOpen *>();
+    const auto *pBox = _dialog.findChild<QDialogButtonBox *>();
+    parts.pOk = pBox ? pBox->button(QDialogButtonBox::Ok) : nullptr;
+    parts.pCancel = pBox ? pBox->button(QDialogButtonBox::Cancel) : nullptr;
+    return parts;
+}
+
+// Replaces the line edit's text the way a user does: select all, then type or delete.
+void retype(QLineEdit *_pLineEdit, const QString &_sText)
+{
+    QTest::keyClick(_pLineEdit, Qt::Key_A, Qt::ControlModifier);
+    if (_sText.isEmpty())
+        QTest::keyClick(_pLineEdit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(_pLineEdit, _sText);
+}
+
+QImage iconImage(const QIcon &_icon)
+{
+    return _icon.pixmap(16, 16).toImage();
+}
+
+QImage grabOnScreen(const QWidget &_widget)
+{
+    const QRect rect = _widget.geometry();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void saveScreenshot(const QImage &_image, const QString &_sName)
+{
+    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
+    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Qt::MouseButton)
+
+class TestDialog : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    // Helpers, not test functions: QTest runs private slots only.
+    void slotPollModal();
+    void slotRemoveChosenFolder();
+
+private slots:
+    void init();
+    void cleanup();
+    void quietTime_data();
+    void quietTime();
+    void cancelKeepsFile_data();
+    void cancelKeepsFile();
+    void browseOpensChooser_data();
+    void browseOpensChooser();
+    void keyboardOpensNothing_data();
+    void keyboardOpensNothing();
+    void layoutAndTexts();
+    void unwritableSettings_data();
+    void unwritableSettings();
+
+private:
+    void showDialog(Pavona3F &_dialog);
+    // Every modal window that opens from now on goes to _handler once; without a handler it
+    // is closed at once. Either way it is counted in iModals.
+    void watchModals(const std::function<void(QWidget *)> &_handler = nullptr);
+
+    QTemporaryDir tmp;
+    QTimer modalPoll;
+    std::function<void(QWidget *)> onModal;
+    QPointer<QWidget> pSeenModal;
+    int iModals = 0;
+    QString sFolderToRemove;
+};
+
+void TestDialog::slotPollModal()
+{
+    QWidget *pModal = QApplication::activeModalWidget();
+    if (!pModal || pModal == pSeenModal || !pModal->isVisible())
+        return;
+    pSeenModal = pModal;
+    ++iModals;
+    if (onModal)
+        onModal(pModal);
+    else
+        pModal->close();
+}
+
+void TestDialog::slotRemoveChosenFolder()
+{
+    QDir(sFolderToRemove).removeRecursively();
+}
+
+void TestDialog::init()
+{
+    QVERIFY(tmp.isValid());
+    QFile::remove(iniPath());
+    QDir(iniPath()).removeRecursively();
+    iModals = 0;
+    onModal = nullptr;
+    pSeenModal = nullptr;
+    connect(&modalPoll, SIGNAL(timeout()), this, SLOT(slotPollModal()), Qt::UniqueConnection);
+    modalPoll.start(20);
+}
+
+void TestDialog::cleanup()
+{
+    modalPoll.stop();
+    onModal = nullptr;
+    QFile::remove(iniPath());
+    QDir(iniPath()).removeRecursively();
+}
+
+void TestDialog::showDialog(Pavona3F &_dialog)
+{
+    _dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&_dialog));
+    // There is no window manager to give the new window the keyboard.
+    _dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&_dialog));
+    const DialogParts parts = partsOf(_dialog);
+    QVERIFY(parts.pBook && parts.pLineEdit && parts.pBrowse && parts.pOk && parts.pCancel);
+}
+
+void TestDialog::watchModals(const std::function<void(QWidget *)> &_handler)
+{
+    onModal = _handler;
+}
+
+void TestDialog::quietTime_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<int>("waitBeforeOk");
+    QTest::addColumn<QString>("saved");
+
+    // Edits follow each other 300 ms apart; "old" is the folder the settings file held.
+    QTest::newRow("OK within the quiet time saves the old folder")
+        << QStringList{"new"} << kBeforeQuietEndMs << "old";
+    QTest::newRow("OK after the quiet time saves the new folder")
+        << QStringList{"new"} << kAfterQuietEndMs << "new";
+    QTest::newRow("each edit starts the quiet time afresh")
+        << QStringList{"new", "newer"} << kBeforeQuietEndMs << "old";
+    QTest::newRow("the last edit wins")
+        << QStringList{"new", "newer"} << kAfterQuietEndMs << "newer";
+    QTest::newRow("an emptied text is saved empty") << QStringList{""} << kAfterQuietEndMs << "";
+    QTest::newRow("a folder that does not exist is saved unchecked")
+        << QStringList{"missing"} << kAfterQuietEndMs << "missing";
+}
+
+void TestDialog::quietTime()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(int, waitBeforeOk);
+    QFETCH(QString, saved);
+    // Names stand for folders below the temporary folder; "missing" is never made.
+    const auto folder = [this](const QString &_sName) {
+        if (_sName.isEmpty())
+            return QString("");
+        return _sName == "missing" ? tmp.path() + "/missing" : makeFolder(tmp, _sName);
+    };
+    writeIni(folder("old"));
+    Pavona3F dialog;
+    showDialog(dialog);
+    const DialogParts parts = partsOf(dialog);
+    QCOMPARE(parts.pLineEdit->text(), folder("old"));
+    QCOMPARE(parts.pBook->filePath(), folder("old"));
+
+    QElapsedTimer sinceLastEdit;
+    for (int i = 0; i < edits.size(); ++i) {
+        if (i > 0)
+            QTest::qWait(300);
+        retype(parts.pLineEdit, folder(edits.at(i)));
+        sinceLastEdit.start();
+    }
+    QTest::qWait(waitBeforeOk);
+    const qint64 iElapsed = sinceLastEdit.elapsed();
+    if (waitBeforeOk < kTooLateMs && iElapsed >= kTooLateMs)
+        QSKIP("The machine stalled past the quiet time; this run cannot tell.");
+    QCOMPARE(parts.pBook->filePath(), folder(saved));
+    QCOMPARE(parts.pLineEdit->text(), folder(edits.last()));
+
+    QTest::mouseClick(parts.pOk, Qt::LeftButton);
+    QCOMPARE(savedFolder(), folder(saved));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QTest::qWait(100);
+    QCOMPARE(iModals, 0);
+}
+
+void TestDialog::cancelKeepsFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("fileBefore");
+
+    QTest::newRow("Cancel button") << "cancel" << true;
+    QTest::newRow("Escape key") << "escape" << true;
+    QTest::newRow("window closed") << "close" << true;
+    QTest::newRow("Cancel button, no settings file") << "cancel" << false;
+}
+
+void TestDialog::cancelKeepsFile()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, fileBefore);
+    const QString sOld = makeFolder(tmp, "old");
+    const QString sNew = makeFolder(tmp, "new");
+    // A layout that QSettings would never write itself, so any rewrite shows.
+    const QByteArray before = "; kept as it is\r\n[General]\r\nFilePath = " + sOld.toUtf8() +
+                              "\r\n\r\n[Other]\r\nkey=value\r\n";
+    if (fileBefore)
+        writeBytes(iniPath(), before);
+    Pavona3F dialog;
+    showDialog(dialog);
+    const DialogParts parts = partsOf(dialog);
+    retype(parts.pLineEdit, sNew);
+    QTRY_COMPARE(parts.pBook->filePath(), sNew);
+
+    if (how == "cancel")
+        QTest::mouseClick(parts.pCancel, Qt::LeftButton);
+    else if (how == "escape")
+        QTest::keyClick(parts.pLineEdit, Qt::Key_Escape);
+    else
+        dialog.close();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(QFile::exists(iniPath()), fileBefore);
+    if (fileBefore)
+        QCOMPARE(readBytes(iniPath()), before);
+    QCOMPARE(iModals, 0);
+}
+
+void TestDialog::browseOpensChooser_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("left button, folder chosen") << Qt::LeftButton << "choose";
+    QTest::newRow("right button, folder chosen") << Qt::RightButton << "choose";
+    QTest::newRow("middle button, folder chosen") << Qt::MiddleButton << "choose";
+    QTest::newRow("left button, chooser cancelled") << Qt::LeftButton << "cancel";
+    QTest::newRow("right button, chooser cancelled") << Qt::RightButton << "cancel";
+    QTest::newRow("left button, chosen folder gone") << Qt::LeftButton << "gone";
+}
+
+void TestDialog::browseOpensChooser()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, action);
+    const QString sStart = makeFolder(tmp, "start");
+    const QString sChosen = makeFolder(tmp, "start/chosen");
+    writeIni(sStart);
+    Pavona3F dialog;
+    showDialog(dialog);
+    const DialogParts parts = partsOf(dialog);
+
+    QString sTitle;
+    QString sStartShown;
+    bool bDirsOnly = false;
+    watchModals([&](QWidget *_pModal) {
+        auto *pChooser = qobject_cast<QFileDialog *>(_pModal);
+        if (!pChooser) {
+            _pModal->close();
+            return;
+        }
+        sTitle = pChooser->windowTitle();
+        sStartShown = pChooser->directory().absolutePath();
+        bDirsOnly = pChooser->testOption(QFileDialog::ShowDirsOnly);
+        if (action == "cancel") {
+            QTest::keyClick(pChooser, Qt::Key_Escape);
+            return;
+        }
+        if (action == "gone") {
+            // The folder vanishes between the choice and its use.
+            sFolderToRemove = sChosen;
+            connect(pChooser, SIGNAL(accepted()), this, SLOT(slotRemoveChosenFolder()));
+        }
+        // As a user would: pick the folder in the list once it shows, then "Choose".
+        auto *pList = pChooser->findChild<QListView *>("listView");
+        auto *pModel = pChooser->findChild<QFileSystemModel *>();
+        QVERIFY(pList && pModel && pList->model() == pModel);
+        QTRY_VERIFY(!pList->visualRect(pModel->index(sChosen)).isEmpty());
+        const QRect item = pList->visualRect(pModel->index(sChosen));
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        QCOMPARE(pChooser->selectedFiles(), QStringList{sChosen});
+        auto *pButtons = pChooser->findChild<QDialogButtonBox *>("buttonBox");
+        QVERIFY(pButtons);
+        QTest::mouseClick(pButtons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    QSignalSpy clicked(parts.pBrowse, SIGNAL(clicked()));
+    QTest::mousePress(parts.pBrowse, button);
+    QVERIFY(!parts.pBrowse->isDown());
+    QTest::mouseRelease(parts.pBrowse, button);
+
+    QCOMPARE(iModals, 1);
+    QCOMPARE(sTitle, QString("Open image directory"));
+    QCOMPARE(sStartShown, sStart);
+    QVERIFY(bDirsOnly);
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(!parts.pBrowse->isDown());
+    QVERIFY(dialog.isVisible());
+    if (action == "choose") {
+        QCOMPARE(parts.pLineEdit->text(), sChosen);
+        // Like a typed folder, it reaches the preview only after the quiet time.
+        QCOMPARE(parts.pBook->filePath(), sStart);
+        QTRY_COMPARE(parts.pBook->filePath(), sChosen);
+    } else {
+        QTest::qWait(kAfterQuietEndMs);
+        QCOMPARE(parts.pLineEdit->text(), sStart);
+        QCOMPARE(parts.pBook->filePath(), sStart);
+    }
+}
+
+void TestDialog::keyboardOpensNothing_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("Space") << Qt::Key_Space;
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+}
+
+void TestDialog::keyboardOpensNothing()
+{
+    QFETCH(Qt::Key, key);
+    const QString sStart = makeFolder(tmp, "start");
+    makeFolder(tmp, "start/other");
+    writeIni(sStart);
+    Pavona3F dialog;
+    showDialog(dialog);
+    const DialogParts parts = partsOf(dialog);
+    parts.pBrowse->setFocus();
+    QVERIFY(parts.pBrowse->hasFocus());
+
+    QTest::keyClick(parts.pBrowse, key);
+    QTest::qWait(200);
+    QCOMPARE(iModals, 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(parts.pLineEdit->text(), sStart);
+    QCOMPARE(readBytes(iniPath()), "[General]\nFilePath=" + sStart.toUtf8() + "\n");
+}
+
+void TestDialog::layoutAndTexts()
+{
+    Pavona3F dialog;
+    showDialog(dialog);
+    QCOMPARE(dialog.logicalDpiY(), 96);
+    const DialogParts parts = partsOf(dialog);
+
+    // Fixed size, 20 % wider than the layout asks for.
+    const QSize laidOut = dialog.layout()->totalSizeHint();
+    QCOMPARE(dialog.size(), QSize(laidOut.width() * 12 / 10, laidOut.height()));
+    QCOMPARE(dialog.minimumSize(), dialog.size());
+    QCOMPARE(dialog.maximumSize(), dialog.size());
+    const QSize fixed = dialog.size();
+    dialog.resize(fixed + QSize(100, 80));
+    QTest::qWait(50);
+    QCOMPARE(dialog.size(), fixed);
+
+    QCOMPARE(dialog.windowTitle(), QString("Settings"));
+    QVERIFY(!dialog.isModal());
+    const auto *pFolderLabel = parts.pLineEdit->parentWidget()->findChild<QLabel *>();
+    QVERIFY(pFolderLabel);
+    QCOMPARE(pFolderLabel->text(), QString("Image directory:"));
+    QCOMPARE(parts.pBrowse->text(), QString("Browse..."));
+    const QStyle *pStyle = QApplication::style();
+    QCOMPARE(iconImage(parts.pBrowse->icon()),
+             iconImage(pStyle->standardIcon(QStyle::SP_DirOpenIcon)));
+    QCOMPARE(iconImage(parts.pOk->icon()),
+             iconImage(pStyle->standardIcon(QStyle::SP_DialogOkButton)));
+    QCOMPARE(iconImage(parts.pCancel->icon()),
+             iconImage(pStyle->standardIcon(QStyle::SP_DialogCancelButton)));
+    QCOMPARE(parts.pBook->cursor().shape(), Qt::BlankCursor);
+
+    struct Line {
+        QString sText;
+        QString sFamily;
+        int iWeight;
+        int iPixelSize;
+        Qt::Alignment alignment;
+    };
+    const QString sDefaultFamily = QFont().family();
+    const Qt::Alignment defaultAlignment = QLabel().alignment();
+    const Line lines[] = {
+        {"Pavona", "Times new roman", QFont::Bold, 24, defaultAlignment},
+        {"The Pavona developers", "Times new roman", QFont::Normal, 19, defaultAlignment},
+        {"Makers of a quiet screen saver", sDefaultFamily, QFont::Normal, 13, defaultAlignment},
+        {"Pictures on the pages of a book\nturning in OpenGL", sDefaultFamily, QFont::Normal, 13,
+         Qt::AlignCenter},
+        {"pavona@example.org", sDefaultFamily, QFont::Normal, 13, defaultAlignment},
+    };
+    const QList<QLabel *> overlay =
+        parts.pBook->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(overlay.size(), 5);
+    const auto *pOverlayLayout = qobject_cast<QGridLayout *>(parts.pBook->layout());
+    QVERIFY(pOverlayLayout);
+    for (int i = 0; i < 5; ++i) {
+        const QLabel *pLabel = overlay.at(i);
+        QCOMPARE(pLabel->text(), lines[i].sText);
+        QCOMPARE(pLabel->font().family(), lines[i].sFamily);
+        QCOMPARE(pLabel->font().weight(), lines[i].iWeight);
+        QCOMPARE(pLabel->font().pixelSize(), lines[i].iPixelSize);
+        QCOMPARE(QFontInfo(pLabel->font()).pixelSize(), lines[i].iPixelSize);
+        QCOMPARE(pLabel->alignment(), lines[i].alignment);
+        QCOMPARE(pLabel->styleSheet(), QString("QLabel { color : white; }"));
+        int iRow = -1, iColumn = -1, iRowSpan = 0, iColumnSpan = 0;
+        const int iIndex = pOverlayLayout->indexOf(const_cast<QLabel *>(pLabel));
+        pOverlayLayout->getItemPosition(iIndex, &iRow, &iColumn, &iRowSpan, &iColumnSpan);
+        QCOMPARE(iRow, i);
+        QCOMPARE(iColumn, 0);
+        QCOMPARE(pOverlayLayout->itemAt(iIndex)->alignment(), Qt::AlignCenter);
+    }
+
+    // On screen the lines are white over the black scene: hiding them turns light pixels
+    // inside each label dark.
+    QTest::qWait(300);
+    const QImage shown = grabOnScreen(dialog);
+    saveScreenshot(shown, "dialog.png");
+    for (QLabel *pLabel : overlay)
+        pLabel->hide();
+    QTest::qWait(300);
+    const QImage hidden = grabOnScreen(dialog);
+    for (QLabel *pLabel : overlay) {
+        const QRect rect(pLabel->mapTo(&dialog, QPoint(0, 0)), pLabel->size());
+        int iTextPixels = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (qGray(shown.pixel(x, y)) > 200 && qGray(hidden.pixel(x, y)) < 40)
+                    ++iTextPixels;
+        QVERIFY2(iTextPixels > 20, qPrintable(pLabel->text()));
+    }
+}
+
+void TestDialog::unwritableSettings_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+
+    // As root, file permissions stop no write; these two stop it all the same.
+    QTest::newRow("a folder named Pavona.ini") << "folder"
+                                               << "directory";
+    QTest::newRow("a link into a missing folder") << "link"
+                                                  << "No such file or directory";
+}
+
+void TestDialog::unwritableSettings()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    if (obstacle == "folder")
+        QVERIFY(QDir().mkpath(iniPath()));
+    else
+        QVERIFY(QFile::link(tmp.path() + "/missing/Pavona.ini", iniPath()));
+    const QString sNew = makeFolder(tmp, "new");
+    Pavona3F dialog;
+    showDialog(dialog);
+    const DialogParts parts = partsOf(dialog);
+    retype(parts.pLineEdit, sNew);
+    QTRY_COMPARE(parts.pBook->filePath(), sNew);
+
+    QString sMessage;
+    QString sTitle;
+    watchModals([&](QWidget *_pModal) {
+        auto *pBox = qobject_cast<QMessageBox *>(_pModal);
+        if (pBox) {
+            sMessage = pBox->text();
+            sTitle = pBox->windowTitle();
+        }
+        QTest::keyClick(_pModal, Qt::Key_Return);
+    });
+    QTest::mouseClick(parts.pOk, Qt::LeftButton);
+    QCOMPARE(iModals, 1);
+    QVERIFY2(sMessage.contains(QDir::toNativeSeparators(iniPath())), qPrintable(sMessage));
+    QVERIFY2(sMessage.contains(reason, Qt::CaseInsensitive), qPrintable(sMessage));
+    QCOMPARE(sTitle, QString("Settings"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(parts.pBook->filePath(), sNew);
+
+    // Once the obstacle is gone, OK saves and closes without a word.
+    if (obstacle == "folder")
+        QVERIFY(QDir(iniPath()).removeRecursively());
+    else
+        QVERIFY(QFile::remove(iniPath()));
+    QTest::mouseClick(parts.pOk, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(savedFolder(), sNew);
+    QTest::qWait(100);
+    QCOMPARE(iModals, 1);
+}
+
+int main(int argc, char *argv[])
+{
+    int iExitCode = 0;
+    if (OwnFolder::runCopy(argv, iExitCode))
+        return iExitCode;
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName("Pavona");
+    TestDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dialog.moc"
