@@ -8,8 +8,10 @@
 namespace
 {
 
+constexpr uint32_t kShiftKeySym = 0xffe1;
+
 struct FreeDeleter {
-    void operator()(void *_p) const { std::free(_p); }
+    void operator()(void *_pReply) const { std::free(_pReply); }
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
@@ -17,46 +19,38 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 XHarness::XHarness()
 {
-    int iScreen = 0;
-    pConnection = xcb_connect(nullptr, &iScreen);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(pConnection));
-    for (int i = 0; i < iScreen; ++i)
-        xcb_screen_next(&it);
-    pScreen = it.data;
-    rootWindow = pScreen->root;
-}
-
-XHarness::~XHarness()
-{
-    xcb_disconnect(pConnection);
+    if (!connection.isValid())
+        return;
+    const xcb_query_extension_reply_t *pXTest =
+        xcb_get_extension_data(connection.get(), &xcb_test_id);
+    if (!pXTest || !pXTest->present)
+        return;
+    loadKeyboard();
+    bValid = !vecKeySyms.isEmpty();
 }
 
 void XHarness::sync() const
 {
     // A round trip: everything sent before has reached the server.
-    std::free(xcb_get_input_focus_reply(pConnection, xcb_get_input_focus(pConnection), nullptr));
+    std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()),
+                                        nullptr));
 }
 
 QSize XHarness::screenSize() const
 {
-    return QSize(pScreen->width_in_pixels, pScreen->height_in_pixels);
-}
-
-xcb_atom_t XHarness::atom(const QByteArray &_sName) const
-{
-    const Reply<xcb_intern_atom_reply_t> pReply(xcb_intern_atom_reply(
-        pConnection, xcb_intern_atom(pConnection, 0, _sName.size(), _sName.constData()), nullptr));
-    return pReply ? pReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return geometry(connection.rootWindow()).size();
 }
 
 xcb_window_t XHarness::createHost(const QRect &_geometry)
 {
+    xcb_connection_t *pConnection = connection.get();
+    const xcb_screen_t *pScreen = xcb_setup_roots_iterator(xcb_get_setup(pConnection)).data;
     const xcb_window_t window = xcb_generate_id(pConnection);
     const uint32_t values[] = {pScreen->white_pixel};
-    xcb_create_window(pConnection, XCB_COPY_FROM_PARENT, window, rootWindow, _geometry.x(),
-                      _geometry.y(), _geometry.width(), _geometry.height(), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, pScreen->root_visual, XCB_CW_BACK_PIXEL,
-                      values);
+    xcb_create_window(pConnection, XCB_COPY_FROM_PARENT, window, connection.rootWindow(),
+                      int16_t(_geometry.x()), int16_t(_geometry.y()), uint16_t(_geometry.width()),
+                      uint16_t(_geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      pScreen->root_visual, XCB_CW_BACK_PIXEL, values);
     xcb_map_window(pConnection, window);
     sync();
     return window;
@@ -64,7 +58,7 @@ xcb_window_t XHarness::createHost(const QRect &_geometry)
 
 void XHarness::destroyWindow(const xcb_window_t &_window)
 {
-    xcb_destroy_window(pConnection, _window);
+    xcb_destroy_window(connection.get(), _window);
     sync();
 }
 
@@ -72,7 +66,7 @@ QList<xcb_window_t> XHarness::children(const xcb_window_t &_parent) const
 {
     QList<xcb_window_t> listChildren;
     const Reply<xcb_query_tree_reply_t> pReply(
-        xcb_query_tree_reply(pConnection, xcb_query_tree(pConnection, _parent), nullptr));
+        xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), _parent), nullptr));
     if (!pReply)
         return listChildren;
     const xcb_window_t *pChildren = xcb_query_tree_children(pReply.get());
@@ -84,41 +78,45 @@ QList<xcb_window_t> XHarness::children(const xcb_window_t &_parent) const
 bool XHarness::isViewable(const xcb_window_t &_window) const
 {
     const Reply<xcb_get_window_attributes_reply_t> pReply(xcb_get_window_attributes_reply(
-        pConnection, xcb_get_window_attributes(pConnection, _window), nullptr));
+        connection.get(), xcb_get_window_attributes(connection.get(), _window), nullptr));
     return pReply && pReply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 QRect XHarness::geometry(const xcb_window_t &_window) const
 {
-    const Reply<xcb_get_geometry_reply_t> pReply(
-        xcb_get_geometry_reply(pConnection, xcb_get_geometry(pConnection, _window), nullptr));
+    const Reply<xcb_get_geometry_reply_t> pReply(xcb_get_geometry_reply(
+        connection.get(), xcb_get_geometry(connection.get(), _window), nullptr));
     return pReply ? QRect(pReply->x, pReply->y, pReply->width, pReply->height) : QRect();
 }
 
-QByteArray XHarness::windowName(const xcb_window_t &_window) const
+QByteArray XHarness::property(const xcb_window_t &_window, const xcb_atom_t &_property) const
 {
     const Reply<xcb_get_property_reply_t> pReply(
-        xcb_get_property_reply(pConnection,
-                               xcb_get_property(pConnection, 0, _window, atom("_NET_WM_NAME"),
+        xcb_get_property_reply(connection.get(),
+                               xcb_get_property(connection.get(), 0, _window, _property,
                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
                                nullptr));
-    if (!pReply)
+    if (!pReply || pReply->type == XCB_ATOM_NONE)
         return QByteArray();
     return QByteArray(static_cast<const char *>(xcb_get_property_value(pReply.get())),
                       xcb_get_property_value_length(pReply.get()));
 }
 
-xcb_window_t XHarness::topLevelOf(const qint64 &_iPid) const
+QByteArray XHarness::windowName(const xcb_window_t &_window) const
 {
-    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-    for (const xcb_window_t window : children(rootWindow)) {
-        const Reply<xcb_get_property_reply_t> pReply(xcb_get_property_reply(
-            pConnection, xcb_get_property(pConnection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-            nullptr));
-        if (!pReply || xcb_get_property_value_length(pReply.get()) != 4)
+    return property(_window, connection.atom("_NET_WM_NAME"));
+}
+
+xcb_window_t XHarness::topLevelOf(const qint64 &_iPid, const QByteArray &_sTitle) const
+{
+    const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+    for (const xcb_window_t window : children(connection.rootWindow())) {
+        const QByteArray sPid = property(window, pidAtom);
+        if (sPid.size() != 4 || *reinterpret_cast<const uint32_t *>(sPid.constData()) != _iPid)
             continue;
-        const auto iPid = *static_cast<const uint32_t *>(xcb_get_property_value(pReply.get()));
-        if (iPid == _iPid && isViewable(window))
+        if (!_sTitle.isEmpty() && windowName(window) != _sTitle)
+            continue;
+        if (isViewable(window))
             return window;
     }
     return XCB_WINDOW_NONE;
@@ -135,8 +133,9 @@ xcb_window_t XHarness::viewableChildOf(const xcb_window_t &_parent) const
 bool XHarness::rootHasProperty(const QByteArray &_sName) const
 {
     const Reply<xcb_get_property_reply_t> pReply(xcb_get_property_reply(
-        pConnection,
-        xcb_get_property(pConnection, 0, rootWindow, atom(_sName), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+        connection.get(),
+        xcb_get_property(connection.get(), 0, connection.rootWindow(), connection.atom(_sName),
+                         XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
         nullptr));
     return pReply && pReply->type != XCB_ATOM_NONE;
 }
@@ -148,51 +147,110 @@ void XHarness::sendClientMessage(const xcb_window_t &_window, const QByteArray &
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = _window;
-    event.type = atom(_sType);
-    event.data.data32[0] = atom(_sFirstAtom);
+    event.type = connection.atom(_sType);
+    event.data.data32[0] = connection.atom(_sFirstAtom);
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(pConnection, 0, _window, XCB_EVENT_MASK_NO_EVENT,
+    xcb_send_event(connection.get(), 0, _window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
     sync();
 }
 
-uint8_t XHarness::keycodeFor(const uint32_t &_iKeysym) const
+QImage XHarness::grabScreen() const
 {
-    const xcb_setup_t *pSetup = xcb_get_setup(pConnection);
-    const int iCount = pSetup->max_keycode - pSetup->min_keycode + 1;
-    const Reply<xcb_get_keyboard_mapping_reply_t> pReply(xcb_get_keyboard_mapping_reply(
-        pConnection, xcb_get_keyboard_mapping(pConnection, pSetup->min_keycode, iCount), nullptr));
-    if (!pReply)
-        return 0;
-    const xcb_keysym_t *pKeysyms = xcb_get_keyboard_mapping_keysyms(pReply.get());
-    const int iPerCode = pReply->keysyms_per_keycode;
-    for (int i = 0; i < iCount * iPerCode; ++i)
-        if (pKeysyms[i] == _iKeysym)
-            return uint8_t(pSetup->min_keycode + i / iPerCode);
-    return 0;
+    const QSize size = screenSize();
+    const Reply<xcb_get_image_reply_t> pReply(xcb_get_image_reply(
+        connection.get(),
+        xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.rootWindow(), 0, 0,
+                      uint16_t(size.width()), uint16_t(size.height()), ~0u),
+        nullptr));
+    // A 24-bit screen comes as 32 bits a pixel, blue first: Qt's RGB32 on little-endian.
+    if (!pReply || pReply->depth != 24 ||
+        xcb_get_image_data_length(pReply.get()) != size.width() * size.height() * 4)
+        return QImage();
+    return QImage(xcb_get_image_data(pReply.get()), size.width(), size.height(),
+                  QImage::Format_RGB32)
+        .copy();
 }
 
-void XHarness::fakeInput(const uint8_t &_iType, const uint8_t &_iDetail, const QPoint &_position)
+void XHarness::loadKeyboard()
 {
-    xcb_test_fake_input(pConnection, _iType, _iDetail, XCB_CURRENT_TIME, rootWindow, _position.x(),
-                        _position.y(), 0);
+    const xcb_setup_t *pSetup = xcb_get_setup(connection.get());
+    iMinKeyCode = pSetup->min_keycode;
+    const uint8_t iCount = uint8_t(pSetup->max_keycode - pSetup->min_keycode + 1);
+    const Reply<xcb_get_keyboard_mapping_reply_t> pReply(xcb_get_keyboard_mapping_reply(
+        connection.get(), xcb_get_keyboard_mapping(connection.get(), pSetup->min_keycode, iCount),
+        nullptr));
+    if (!pReply)
+        return;
+    iKeySymsPerCode = pReply->keysyms_per_keycode;
+    const xcb_keysym_t *pKeySyms = xcb_get_keyboard_mapping_keysyms(pReply.get());
+    const int iLength = xcb_get_keyboard_mapping_keysyms_length(pReply.get());
+    vecKeySyms = QVector<uint32_t>(pKeySyms, pKeySyms + iLength);
+}
+
+bool XHarness::keyFor(const uint32_t &_iKeySym, xcb_keycode_t &_iKeyCode, bool &_bShift) const
+{
+    for (int i = 0; iKeySymsPerCode > 1 && i < vecKeySyms.size(); i += iKeySymsPerCode) {
+        for (int iLevel = 0; iLevel < 2; ++iLevel) {
+            if (vecKeySyms.at(i + iLevel) != _iKeySym)
+                continue;
+            _iKeyCode = xcb_keycode_t(iMinKeyCode + i / iKeySymsPerCode);
+            _bShift = iLevel == 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void XHarness::focus(const xcb_window_t &_window)
+{
+    xcb_set_input_focus(connection.get(), XCB_INPUT_FOCUS_POINTER_ROOT, _window, XCB_CURRENT_TIME);
     sync();
 }
 
-void XHarness::pressKey(const uint32_t &_iKeysym)
+bool XHarness::pressKey(const uint32_t &_iKeySym)
 {
-    const uint8_t iKeycode = keycodeFor(_iKeysym);
-    fakeInput(XCB_KEY_PRESS, iKeycode);
-    fakeInput(XCB_KEY_RELEASE, iKeycode);
+    xcb_keycode_t iKey = 0;
+    xcb_keycode_t iShiftKey = 0;
+    bool bShift = false;
+    bool bUnused = false;
+    if (!keyFor(_iKeySym, iKey, bShift) || !keyFor(kShiftKeySym, iShiftKey, bUnused))
+        return false;
+    if (bShift)
+        fakeInput(XCB_KEY_PRESS, iShiftKey);
+    fakeInput(XCB_KEY_PRESS, iKey);
+    fakeInput(XCB_KEY_RELEASE, iKey);
+    if (bShift)
+        fakeInput(XCB_KEY_RELEASE, iShiftKey);
+    sync();
+    return true;
+}
+
+bool XHarness::typeText(const QString &_sText)
+{
+    for (const QChar c : _sText) {
+        // Printable Latin-1 characters are their own key symbols.
+        if (c.unicode() < 0x20 || c.unicode() > 0xff || !pressKey(c.unicode()))
+            return false;
+    }
+    return true;
 }
 
 void XHarness::clickButton(const uint8_t &_iButton)
 {
     fakeInput(XCB_BUTTON_PRESS, _iButton);
     fakeInput(XCB_BUTTON_RELEASE, _iButton);
+    sync();
 }
 
 void XHarness::movePointer(const QPoint &_position)
 {
     fakeInput(XCB_MOTION_NOTIFY, 0, _position);
+    sync();
+}
+
+void XHarness::fakeInput(const uint8_t &_iType, const uint8_t &_iDetail, const QPoint &_position)
+{
+    xcb_test_fake_input(connection.get(), _iType, _iDetail, XCB_CURRENT_TIME,
+                        connection.rootWindow(), int16_t(_position.x()), int16_t(_position.y()), 0);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/x11/XcbConnection.h"
+
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRect>
+#include <QVector>
 
 #include <xcb/xcb.h>
 
@@ -12,12 +16,10 @@ class XHarness
 {
 public:
     XHarness();
-    ~XHarness();
-    XHarness(const XHarness &) = delete;
-    XHarness &operator=(const XHarness &) = delete;
 
+    // Whether the server answers and offers XTEST.
+    bool isValid() const { return bValid; }
     QSize screenSize() const;
-    xcb_window_t root() const { return rootWindow; }
 
     xcb_window_t createHost(const QRect &_geometry);
     void destroyWindow(const xcb_window_t &_window);
@@ -26,27 +28,35 @@ public:
     // Geometry relative to the parent, or a null rectangle when the window is gone.
     QRect geometry(const xcb_window_t &_window) const;
     QByteArray windowName(const xcb_window_t &_window) const;
-    // The viewable top-level window of a process (by _NET_WM_PID), or 0.
-    xcb_window_t topLevelOf(const qint64 &_iPid) const;
-    // The first viewable child of a window, or 0.
+    // The viewable top-level window of a process (by _NET_WM_PID), titled _sTitle unless
+    // that is empty; XCB_WINDOW_NONE when there is none.
+    xcb_window_t topLevelOf(const qint64 &_iPid, const QByteArray &_sTitle = QByteArray()) const;
+    // The first viewable child of a window, or XCB_WINDOW_NONE.
     xcb_window_t viewableChildOf(const xcb_window_t &_parent) const;
     bool rootHasProperty(const QByteArray &_sName) const;
     void sendClientMessage(const xcb_window_t &_window, const QByteArray &_sType,
                            const QByteArray &_sFirstAtom);
+    QImage grabScreen() const;
 
-    // Input as a user makes it, through XTest.
-    void pressKey(const uint32_t &_iKeysym);
+    // Input as a user gives it, through XTest.
+    void focus(const xcb_window_t &_window);
+    // Presses and releases the key of _iKeySym, with Shift where the keyboard needs it.
+    bool pressKey(const uint32_t &_iKeySym);
+    // Types printable Latin-1 text; false when a character has no key.
+    bool typeText(const QString &_sText);
     void clickButton(const uint8_t &_iButton);
     void movePointer(const QPoint &_position);
 
-    xcb_atom_t atom(const QByteArray &_sName) const;
-
 private:
-    void sync() const;
-    uint8_t keycodeFor(const uint32_t &_iKeysym) const;
+    QByteArray property(const xcb_window_t &_window, const xcb_atom_t &_property) const;
+    void loadKeyboard();
+    bool keyFor(const uint32_t &_iKeySym, xcb_keycode_t &_iKeyCode, bool &_bShift) const;
     void fakeInput(const uint8_t &_iType, const uint8_t &_iDetail, const QPoint &_position = {});
+    void sync() const;
 
-    xcb_connection_t *pConnection = nullptr;
-    xcb_window_t rootWindow = XCB_WINDOW_NONE;
-    xcb_screen_t *pScreen = nullptr;
+    XcbConnection connection;
+    bool bValid = false;
+    int iMinKeyCode = 0;
+    int iKeySymsPerCode = 0;
+    QVector<uint32_t> vecKeySyms;
 };

@@ -2,14 +2,13 @@
 // command lines that open the dialog, driven from outside through the X server, and a folder
 // chosen there that the full-screen saver then shows.
 
-#include "XcbDriver.h"
+#include "SaverProcess.h"
+#include "XHarness.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -18,13 +17,6 @@ namespace
 constexpr uint32_t kReturnKeySym = 0xff0d;
 constexpr uint32_t kEscapeKeySym = 0xff1b;
 constexpr int kStartTimeoutMs = 15000;
-
-// A copy of the program in its own folder, so that "Pavona.ini" beside it is its own.
-QString copyProgram(const QTemporaryDir &_dir)
-{
-    const QString sProgram = _dir.path() + "/Pavona.scr";
-    return QFile::copy(PAVONA_EXECUTABLE, sProgram) ? sProgram : QString();
-}
 
 int countRedPixels(const QImage &_image)
 {
@@ -57,12 +49,12 @@ private slots:
     void chosenFolderIsShownBySaver();
 
 private:
-    XcbDriver driver;
+    XHarness x;
 };
 
 void TestDialogProcess::initTestCase()
 {
-    QVERIFY2(driver.isValid(), "no X server with XTEST");
+    QVERIFY2(x.isValid(), "no X server with XTEST");
 }
 
 void TestDialogProcess::opensDialog_data()
@@ -83,24 +75,15 @@ void TestDialogProcess::opensDialog()
     QFETCH(QStringList, arguments);
     QFETCH(uint, key);
     QFETCH(bool, saved);
-    const QTemporaryDir dir;
-    const QString sProgram = copyProgram(dir);
-    QVERIFY(!sProgram.isEmpty());
-    const QString sIni = dir.path() + "/Pavona.ini";
-
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(sProgram, arguments);
-    QVERIFY(process.waitForStarted());
-    const xcb_window_t window =
-        driver.waitForWindow(process.processId(), "Settings", kStartTimeoutMs);
-    QVERIFY2(window != XCB_WINDOW_NONE, "no window titled \"Settings\"");
-    QVERIFY(process.state() == QProcess::Running);
+    SaverProcess process;
+    const QString sIni = process.folder() + "/Pavona.ini";
+    process.start(arguments);
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(process.pid(), "Settings"), kStartTimeoutMs);
     QVERIFY(!QFile::exists(sIni));
 
-    driver.focus(window);
-    QVERIFY(driver.pressKey(key));
-    QVERIFY(process.waitForFinished(10000));
+    x.focus(x.topLevelOf(process.pid(), "Settings"));
+    QVERIFY(x.pressKey(key));
+    QVERIFY(process.waitForExit());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QFile::exists(sIni), saved);
@@ -113,46 +96,36 @@ void TestDialogProcess::opensDialog()
 
 void TestDialogProcess::chosenFolderIsShownBySaver()
 {
-    const QTemporaryDir dir;
-    const QString sProgram = copyProgram(dir);
-    QVERIFY(!sProgram.isEmpty());
-    const QString sImages = dir.path() + "/images";
+    SaverProcess program;
+    const QString sImages = program.folder() + "/images";
     QVERIFY(QDir().mkpath(sImages));
     QImage red(300, 450, QImage::Format_RGB32);
     red.fill(Qt::red);
     QVERIFY(red.save(sImages + "/red.png"));
 
-    QProcess dialog;
-    dialog.setProcessChannelMode(QProcess::ForwardedChannels);
-    dialog.start(sProgram, QStringList{"/c"});
-    QVERIFY(dialog.waitForStarted());
-    const xcb_window_t dialogWindow =
-        driver.waitForWindow(dialog.processId(), "Settings", kStartTimeoutMs);
-    QVERIFY(dialogWindow != XCB_WINDOW_NONE);
-    driver.focus(dialogWindow);
-    QVERIFY(driver.typeText(sImages));
+    program.start({"/c"});
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(program.pid(), "Settings"), kStartTimeoutMs);
+    x.focus(x.topLevelOf(program.pid(), "Settings"));
+    QVERIFY(x.typeText(sImages));
     // OK only once the folder has reached the preview: OK saves what the preview holds.
     QTest::qWait(1000);
-    QVERIFY(driver.pressKey(kReturnKeySym));
-    QVERIFY(dialog.waitForFinished(10000));
-    QCOMPARE(dialog.exitCode(), 0);
-    QCOMPARE(
-        QSettings(dir.path() + "/Pavona.ini", QSettings::IniFormat).value("FilePath").toString(),
-        sImages);
+    QVERIFY(x.pressKey(kReturnKeySym));
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QSettings(program.folder() + "/Pavona.ini", QSettings::IniFormat)
+                 .value("FilePath")
+                 .toString(),
+             sImages);
 
-    QProcess saver;
-    saver.setProcessChannelMode(QProcess::ForwardedChannels);
-    saver.start(sProgram, QStringList{"/s"});
-    QVERIFY(saver.waitForStarted());
-    QVERIFY(driver.waitForWindow(saver.processId(), QByteArray(), kStartTimeoutMs) !=
-            XCB_WINDOW_NONE);
+    program.start({"/s"});
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(program.pid()), kStartTimeoutMs);
     // The first pages are folder pictures: red where a generated page would be white.
     QImage screen;
-    QTRY_VERIFY_WITH_TIMEOUT(countRedPixels(screen = driver.grabScreen()) > 5000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(countRedPixels(screen = x.grabScreen()) > 5000, 10000);
     saveScreenshot(screen, "saver-after-dialog.png");
-    driver.clickButton(1);
-    QVERIFY(saver.waitForFinished(10000));
-    QCOMPARE(saver.exitCode(), 0);
+    x.clickButton(1);
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDialogProcess)
