@@ -212,8 +212,7 @@ bool PictureFixtures::writeSolid(const QString &_sPath, const QSize &_size, cons
     return image.save(_sPath, _pFormat);
 }
 
-bool PictureFixtures::writeGradient(const QString &_sPath, const QSize &_size, const int &_iSeed,
-                                    const char *_pFormat)
+QImage PictureFixtures::gradient(const QSize &_size, const int &_iSeed)
 {
     QImage image(_size, QImage::Format_RGB32);
     QLinearGradient sky(0, 0, _size.width(), _size.height());
@@ -231,8 +230,13 @@ bool PictureFixtures::writeGradient(const QString &_sPath, const QSize &_size, c
     painter.setPen(Qt::NoPen);
     painter.setBrush(sun);
     painter.drawEllipse(centre, dRadius, dRadius);
-    painter.end();
-    return image.save(_sPath, _pFormat, 90);
+    return image;
+}
+
+bool PictureFixtures::writeGradient(const QString &_sPath, const QSize &_size, const int &_iSeed,
+                                    const char *_pFormat)
+{
+    return gradient(_size, _iSeed).save(_sPath, _pFormat, 90);
 }
 
 bool PictureFixtures::writeTruncated(const QString &_sSource, const QString &_sPath,

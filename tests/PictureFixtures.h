@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -13,7 +14,8 @@ public:
     // GIF, which Qt reads but cannot write, is made by hand.
     static bool writeSolid(const QString &_sPath, const QSize &_size, const QColor &_color,
                            const char *_pFormat = nullptr);
-    // A picture with detail in it (a colour gradient with rings), for photo-like files.
+    // A picture with detail in it (colour gradients and a glowing disc), like a photo.
+    static QImage gradient(const QSize &_size, const int &_iSeed);
     static bool writeGradient(const QString &_sPath, const QSize &_size, const int &_iSeed,
                               const char *_pFormat = nullptr);
     // Copies the first _iBytes bytes of _sSource to _sPath.
