@@ -1,7 +1,7 @@
 #!/bin/bash
 # Makes docs/screenshot-photos.png: the saver, started with "/s" beside a Pavona.ini that
-# names a folder of photo-like pictures (made here with ImageMagick), caught in its first
-# page turn.
+# names a folder of photo-like pictures (made here with ImageMagick), after its first
+# page turn, resting on a spread of two pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh run
@@ -19,7 +19,7 @@ printf '[General]\nFilePath=%s\n' "$work/photos" >"$work/Pavona.ini"
 PAVONA_TEST_SCREEN=1280x800x24 tests/with-xvfb.sh bash -c '
     "$1/Pavona.scr" /s &
     saver=$!
-    sleep 4.3
+    sleep 6.5
     import -window root "$1/screen.png"
     kill $saver
 ' _ "$work"
