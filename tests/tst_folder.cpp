@@ -437,9 +437,12 @@ void TestFolder::settingsUnwritable()
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     }
     const bool bWritten = SettingsFile::writeFilePath(sIni, "/new/folder");
+    // Read the bytes: QSettings keeps an unsaved value in memory for the same file.
+    QFile file(sIni);
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!bWritten);
-    QVERIFY(SettingsFile::readFilePath(sIni) != "/new/folder");
+    QVERIFY(!content.contains("/new/folder"));
 }
 
 void TestFolder::settingsUnreadable_data()
