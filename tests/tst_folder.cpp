@@ -88,6 +88,18 @@ void makeEntries(const QString &_sFolder, const QStringList &_names, const int &
     }
 }
 
+// Shows the book small, with its repaint timer stopped: from then on, frames come only from
+// grabs.
+bool showStill(QtBook &_book)
+{
+    _book.resize(400, 300);
+    _book.show();
+    if (!QTest::qWaitForWindowExposed(&_book))
+        return false;
+    _book.findChild<QTimer *>()->stop();
+    return true;
+}
+
 // Renders frames until the book has drawn _iFrame of them; returns the last one.
 QImage renderUntilFrame(QtBook &_book, QSignalSpy &_frames, const int &_iFrame)
 {
@@ -499,11 +511,8 @@ void TestFolder::onScreenPages()
     makeEntries(dir.path(), names);
     BookUnderTest book;
     book.setFilePath(dir.path());
-    book.resize(400, 300);
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
-    book.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&book));
-    book.findChild<QTimer *>()->stop();
+    QVERIFY(showStill(book));
 
     // Page p shows file p modulo 3: page 0 alone, then the spreads (1, 2) and (3, 4).
     const struct {
@@ -544,11 +553,8 @@ void TestFolder::onScreenNewFolderAtNextTurn()
     makeEntries(sNew, {"x.png", "y.png", "z.png", "w.png"}, 4);
     BookUnderTest book;
     book.setFilePath(sOld);
-    book.resize(400, 300);
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
-    book.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&book));
-    book.findChild<QTimer *>()->stop();
+    QVERIFY(showStill(book));
 
     renderUntilFrame(book, frames, 150);
     book.setFilePath(sNew);
@@ -583,11 +589,8 @@ void TestFolder::onScreenDamagedAmongGood()
         PictureFixtures::writeOversizedHeader(dir.filePath("d.gif"), "gif", QSize(60000, 60000)));
     BookUnderTest book;
     book.setFilePath(dir.path());
-    book.resize(400, 300);
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
-    book.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&book));
-    book.findChild<QTimer *>()->stop();
+    QVERIFY(showStill(book));
 
     // Pages 0 to 8 run a, b, c, d, a, b, c, d, a: the even pages are pictures on the
     // right, the odd ones numbered pages on the left.
