@@ -1,13 +1,13 @@
 #include "QtBook.h"
 
 #include "BookLeaf.h"
+#include "PictureLoader.h"
+#include "SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFont>
 #include <QPainter>
-#include <QSettings>
 
 #include <GL/gl.h>
 
@@ -17,7 +17,6 @@ constexpr int kPageWidth = 500;
 constexpr int kPageHeight = 750;
 constexpr int kFramesPerTurn = 100;
 const char *const kIniFileName = "/Pavona.ini";
-const char *const kFilePathKey = "FilePath";
 } // namespace
 
 int QtBook::iFrameCount = 0;
@@ -48,21 +47,12 @@ void QtBook::setFilePath(const QString &_sFilePath)
 
 bool QtBook::writeSettings() const
 {
-    QSettings settings(sIniFile, QSettings::IniFormat);
-    settings.setValue(kFilePathKey, sFilePath);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return SettingsFile::writeFilePath(sIniFile, sFilePath);
 }
 
 void QtBook::readSettings()
 {
-    sFilePath.clear();
-    if (!QFile::exists(sIniFile))
-        return;
-    const QSettings settings(sIniFile, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return;
-    sFilePath = settings.value(kFilePathKey).toString();
+    sFilePath = SettingsFile::readFilePath(sIniFile);
 }
 
 QStringList QtBook::imageFiles(const QString &_sFilePath)
@@ -118,14 +108,20 @@ QImage *QtBook::pageImage(const int &_iPage)
 
 bool QtBook::loadFolderPicture(const int &_iPage)
 {
+    // An empty path would list the working folder.
+    if (sFilePath.isEmpty())
+        return false;
     const QStringList files = imageFiles(sFilePath);
-    if (files.isEmpty() || sFilePath.isEmpty())
+    if (files.isEmpty())
         return false;
     const QString sFile = sFilePath + "/" + files.at(_iPage % files.size());
-    QImage picture;
-    if (!picture.load(sFile))
+    // An undecodable or oversized picture leaves the page image as it was.
+    const QImage picture = PictureLoader(QSize(kPageWidth, kPageHeight)).load(sFile);
+    if (picture.isNull())
         return false;
-    *pImage = picture.scaled(kPageWidth, kPageHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
+    // Palette and one-bit pictures come back in formats a painter cannot draw on, and
+    // the next numbered page is painted onto this image.
+    *pImage = picture.convertToFormat(QImage::Format_RGB32);
     return true;
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The settings file: INI format through QSettings, one string key "FilePath" holding the
+// image folder, written at top level (Qt places it in the section "[General]").
+class SettingsFile
+{
+public:
+    // The stored folder; empty when the file is missing, unreadable or malformed, or when
+    // it has no such key.
+    static QString readFilePath(const QString &_sIniFile);
+    // Stores _sFilePath, also when it is empty. True when the value reached the file.
+    static bool writeFilePath(const QString &_sIniFile, const QString &_sFilePath);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Small picture files made at test time: good ones written by Qt, damaged ones cut from
+// good ones, and hand-made headers that claim a huge size but carry no pixels.
+class PictureFixtures
+{
+public:
+    // A picture of one colour; the format comes from the file's extension unless given.
+    // GIF, which Qt reads but cannot write, is made by hand.
+    static bool writeSolid(const QString &_sPath, const QSize &_size, const QColor &_color,
+                           const char *_pFormat = nullptr);
+    // A picture with detail in it (colour gradients and a glowing disc), like a photo.
+    static QImage gradient(const QSize &_size, const int &_iSeed);
+    static bool writeGradient(const QString &_sPath, const QSize &_size, const int &_iSeed,
+                              const char *_pFormat = nullptr);
+    // Copies the first _iBytes bytes of _sSource to _sPath.
+    static bool writeTruncated(const QString &_sSource, const QString &_sPath,
+                               const qint64 &_iBytes);
+    static bool writeBytes(const QString &_sPath, const QByteArray &_bytes);
+    // A valid header of the given format ("png", "bmp", "jpeg", "gif") that claims _size
+    // pixels, followed by no pixel data.
+    static bool writeOversizedHeader(const QString &_sPath, const QByteArray &_sFormat,
+                                     const QSize &_size);
+    // A complete, valid PNG of _size pixels, all black: its data compresses to almost
+    // nothing, so a tiny file decodes into a huge image.
+    static bool writePngBomb(const QString &_sPath, const QSize &_size);
+
+private:
+    static QByteArray pngHeader(const QSize &_size);
+    static QByteArray bmpHeader(const QSize &_size);
+    static QByteArray jpegHeader(const QSize &_size);
+    static QByteArray gifHeader(const QSize &_size);
+};

@@ -1,0 +1,689 @@
+#include "PictureFixtures.h"
+
+#include "book/PictureLoader.h"
+#include "book/QtBook.h"
+#include "book/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace
+{
+
+// Exposes the page image operation that a leaf gets its pictures from.
+class BookUnderTest : public QtBook
+{
+public:
+    using QtBook::pageImage;
+};
+
+// Marks a page that must be the generated page with its number.
+const QString kNumbered = "#";
+
+QStringList numberedPages()
+{
+    return QStringList{kNumbered, kNumbered, kNumbered, kNumbered, kNumbered};
+}
+
+constexpr int kChannelTolerance = 12;
+
+bool isNear(const QColor &_actual, const QColor &_expected)
+{
+    return qAbs(_actual.red() - _expected.red()) <= kChannelTolerance &&
+           qAbs(_actual.green() - _expected.green()) <= kChannelTolerance &&
+           qAbs(_actual.blue() - _expected.blue()) <= kChannelTolerance;
+}
+
+QString describe(const QColor &_color)
+{
+    return QString("rgb(%1, %2, %3)").arg(_color.red()).arg(_color.green()).arg(_color.blue());
+}
+
+// A colour far from white, black and from every other colour of the palette.
+QColor paletteColor(const int &_iIndex)
+{
+    static const QColor kPalette[] = {
+        QColor(220, 30, 30),  QColor(30, 180, 40),  QColor(40, 60, 220),  QColor(230, 200, 20),
+        QColor(200, 40, 200), QColor(20, 190, 200), QColor(240, 120, 20), QColor(120, 60, 20),
+    };
+    return kPalette[_iIndex % int(sizeof kPalette / sizeof kPalette[0])];
+}
+
+QColor pixelAt(const QImage &_image, const double &_dX, const double &_dY)
+{
+    return _image.pixelColor(int(_dX * (_image.width() - 1)), int(_dY * (_image.height() - 1)));
+}
+
+bool isPicture(const QString &_sName)
+{
+    static const QStringList kSuffixes{"bmp", "gif", "jpg", "jpeg", "png"};
+    return kSuffixes.contains(QFileInfo(_sName).suffix().toLower());
+}
+
+// Makes the entries of a folder: a name ending in "/" is a folder, a picture name becomes a
+// picture of one colour (palette colour _iFirstColour plus its index in _names), anything
+// else some text.
+void makeEntries(const QString &_sFolder, const QStringList &_names, const int &_iFirstColour = 0)
+{
+    QVERIFY(QDir().mkpath(_sFolder));
+    for (int i = 0; i < _names.size(); ++i) {
+        const QString sPath = _sFolder + "/" + _names.at(i);
+        QVERIFY(QDir().mkpath(QFileInfo(sPath).path()));
+        if (_names.at(i).endsWith('/'))
+            QVERIFY(QDir().mkpath(sPath));
+        else if (isPicture(sPath))
+            QVERIFY(
+                PictureFixtures::writeSolid(sPath, QSize(50, 75), paletteColor(_iFirstColour + i)));
+        else
+            QVERIFY(PictureFixtures::writeBytes(sPath, "not a picture\n"));
+    }
+}
+
+// Shows the book small, with its repaint timer stopped: from then on, frames come only from
+// grabs.
+bool showStill(QtBook &_book)
+{
+    _book.resize(400, 300);
+    _book.show();
+    if (!QTest::qWaitForWindowExposed(&_book))
+        return false;
+    _book.findChild<QTimer *>()->stop();
+    return true;
+}
+
+// Renders frames until the book has drawn _iFrame of them; returns the last one.
+QImage renderUntilFrame(QtBook &_book, QSignalSpy &_frames, const int &_iFrame)
+{
+    QImage frame;
+    while (_frames.count() < _iFrame)
+        frame = _book.grabFramebuffer();
+    return frame;
+}
+
+// Where the pages lie in the view: the right-hand page around 65 % of the width, the
+// left-hand one around 35 %; both sampled in their upper part, clear of the page number.
+constexpr double kRightPageX = 0.65;
+constexpr double kLeftPageX = 0.35;
+constexpr double kPageUpperY = 0.36;
+
+} // namespace
+
+class TestFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void listing_data();
+    void listing();
+    void listingOrderIgnoresCase();
+    void emptyPathIgnoresWorkingFolder();
+    void scaling_data();
+    void scaling();
+    void undecodable_data();
+    void undecodable();
+    void oversized_data();
+    void oversized();
+    void pixelCap();
+    void settingsRoundTrip_data();
+    void settingsRoundTrip();
+    void settingsUnwritable_data();
+    void settingsUnwritable();
+    void settingsUnreadable_data();
+    void settingsUnreadable();
+    void settingsRewriteMalformed();
+    void onScreenPages();
+    void onScreenNewFolderAtNextTurn();
+    void onScreenDamagedAmongGood();
+    void programShowsFolder_data();
+    void programShowsFolder();
+
+private:
+    void checkPages(const QString &_sFolder, const QStringList &_names,
+                    const QStringList &_expectedPages);
+    QImage grabProgram(const QString &_sIniContent, const QStringList &_pictureNames);
+};
+
+void TestFolder::initTestCase()
+{
+    QVERIFY(QDir().mkpath(PAVONA_SCREENSHOT_DIR));
+}
+
+void TestFolder::listing_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("pages");
+
+    QTest::newRow("name order ignoring case, wrapping")
+        << QStringList{"c.gif", "B.jpg", "a.png"}
+        << QStringList{"a.png", "B.jpg", "c.gif", "a.png", "B.jpg"};
+    QTest::newRow("upper-case extension listed, others and sub-folders not")
+        << QStringList{"PHOTO.JPG", "x.tif", "notes.txt", "sub/d.png", "dir.png/"}
+        << QStringList{"PHOTO.JPG", "PHOTO.JPG", "PHOTO.JPG", "PHOTO.JPG", "PHOTO.JPG"};
+    QTest::newRow("every extension in any case")
+        << QStringList{"e.BMP", "f.jpeg", "g.Png", "h.GIF", "i.JpG"}
+        << QStringList{"e.BMP", "f.jpeg", "g.Png", "h.GIF", "i.JpG"};
+    QTest::newRow("one picture on every page")
+        << QStringList{"only.png"}
+        << QStringList{"only.png", "only.png", "only.png", "only.png", "only.png"};
+    QTest::newRow("hidden files not listed")
+        << QStringList{".hidden.png", "z.png"}
+        << QStringList{"z.png", "z.png", "z.png", "z.png", "z.png"};
+    QTest::newRow("no pictures") << QStringList{"notes.txt", "x.tif", "sub/d.png"}
+                                 << numberedPages();
+    QTest::newRow("empty folder") << QStringList{} << numberedPages();
+    QTest::newRow("missing folder") << QStringList{"<missing>"} << numberedPages();
+}
+
+void TestFolder::listing()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, pages);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString sFolder = dir.filePath("pictures");
+    if (names == QStringList{"<missing>"}) {
+        names.clear();
+        sFolder = dir.filePath("no such folder");
+    } else
+        QVERIFY(QDir().mkpath(sFolder));
+    makeEntries(sFolder, names);
+    checkPages(sFolder, names, pages);
+}
+
+void TestFolder::checkPages(const QString &_sFolder, const QStringList &_names,
+                            const QStringList &_expectedPages)
+{
+    BookUnderTest book;
+    book.setFilePath(_sFolder);
+    BookUnderTest reference;
+    reference.setFilePath(QString());
+    for (int page = 0; page < _expectedPages.size(); ++page) {
+        const QImage image = *book.pageImage(page);
+        const QString &sExpected = _expectedPages.at(page);
+        if (sExpected == kNumbered) {
+            QVERIFY2(image == *reference.pageImage(page),
+                     qPrintable(QString("page %1 is not the numbered page").arg(page)));
+            continue;
+        }
+        QCOMPARE(image.size(), QSize(500, 750));
+        const QColor expected = paletteColor(int(_names.indexOf(sExpected)));
+        const QColor actual = pixelAt(image, 0.5, 0.5);
+        QVERIFY2(isNear(actual, expected),
+                 qPrintable(QString("page %1 shows %2, expected %3 of %4")
+                                .arg(page)
+                                .arg(describe(actual), describe(expected), sExpected)));
+    }
+}
+
+void TestFolder::listingOrderIgnoresCase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"b.png", "A.png", "C.png", "a2.JPEG", "notes.txt"});
+    QCOMPARE(QtBook::imageFiles(dir.path()), (QStringList{"A.png", "a2.JPEG", "b.png", "C.png"}));
+}
+
+void TestFolder::emptyPathIgnoresWorkingFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"here.png"});
+    const QString sWorking = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    BookUnderTest book;
+    book.setFilePath(QString());
+    const QImage page = *book.pageImage(0);
+    QVERIFY(QDir::setCurrent(sWorking));
+    QCOMPARE(page.size(), QSize(500, 750));
+    QVERIFY2(!isNear(pixelAt(page, 0.5, 0.2), paletteColor(0)),
+             "an empty path showed a picture of the working folder");
+}
+
+void TestFolder::scaling_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("small square scaled up")
+        << QSize(250, 250) << QByteArray("png") << QSize(500, 500);
+    QTest::newRow("page size unchanged") << QSize(500, 750) << QByteArray("png") << QSize(500, 750);
+    QTest::newRow("landscape photo") << QSize(1600, 1200) << QByteArray("jpg") << QSize(500, 375);
+    QTest::newRow("portrait twice the page")
+        << QSize(1000, 1500) << QByteArray("bmp") << QSize(500, 750);
+    QTest::newRow("24 megapixel photo")
+        << QSize(6000, 4000) << QByteArray("jpg") << QSize(500, 333);
+    QTest::newRow("24 megapixel png") << QSize(4000, 6000) << QByteArray("png") << QSize(500, 750);
+    QTest::newRow("wide strip") << QSize(2000, 100) << QByteArray("png") << QSize(500, 25);
+    QTest::newRow("tall strip") << QSize(100, 2000) << QByteArray("jpg") << QSize(37, 750);
+    QTest::newRow("odd sizes") << QSize(333, 777) << QByteArray("bmp") << QSize(321, 750);
+}
+
+void TestFolder::scaling()
+{
+    QFETCH(QSize, source);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, expected);
+    QCOMPARE(QImage(source, QImage::Format_RGB32)
+                 .scaled(500, 750, Qt::KeepAspectRatio, Qt::FastTransformation)
+                 .size(),
+             expected);
+
+    // Left half red, right half blue: the page must keep the halves where they were.
+    QImage picture(source, QImage::Format_RGB32);
+    picture.fill(paletteColor(0));
+    QPainter painter(&picture);
+    painter.fillRect(
+        QRect(source.width() / 2, 0, source.width() - source.width() / 2, source.height()),
+        paletteColor(2));
+    painter.end();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(picture.save(dir.filePath("picture." + format), nullptr, 95));
+
+    BookUnderTest book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), expected);
+    QVERIFY(isNear(pixelAt(page, 0.2, 0.5), paletteColor(0)));
+    QVERIFY(isNear(pixelAt(page, 0.8, 0.5), paletteColor(2)));
+}
+
+void TestFolder::undecodable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("png cut inside its data") << "truncated png";
+    QTest::newRow("jpeg cut inside its header") << "truncated jpeg";
+    QTest::newRow("text with a picture's extension") << "text";
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("bmp header without pixels") << "bmp header";
+}
+
+void TestFolder::undecodable()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A palette picture of exactly the page size comes back in a format that a painter
+    // cannot draw on; the numbered page after it must be painted all the same.
+    QImage palette(500, 750, QImage::Format_RGB32);
+    palette.fill(paletteColor(0));
+    QVERIFY(palette.convertToFormat(QImage::Format_Indexed8).save(dir.filePath("a.png")));
+    QVERIFY(
+        PictureFixtures::writeGradient(dir.filePath("source.jpg.keep"), QSize(800, 600), 1, "jpg"));
+    QVERIFY(PictureFixtures::writeSolid(dir.filePath("source.png.keep"), QSize(800, 600), Qt::green,
+                                        "png"));
+    const QString sBad = dir.filePath("b.png");
+    if (kind == "empty")
+        QVERIFY(PictureFixtures::writeBytes(sBad, QByteArray()));
+    else if (kind == "truncated png")
+        QVERIFY(PictureFixtures::writeTruncated(dir.filePath("source.png.keep"), sBad, 200));
+    else if (kind == "truncated jpeg")
+        QVERIFY(PictureFixtures::writeTruncated(dir.filePath("source.jpg.keep"), sBad, 300));
+    else if (kind == "text")
+        QVERIFY(PictureFixtures::writeBytes(sBad, "FilePath=C:\\nothing here\n"));
+    else if (kind == "random") {
+        QByteArray bytes(4096, 0);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        QVERIFY(PictureFixtures::writeBytes(sBad, bytes));
+    } else if (kind == "bmp header")
+        QVERIFY(
+            PictureFixtures::writeOversizedHeader(dir.filePath("b.bmp"), "bmp", QSize(100, 50)));
+    checkPages(dir.path(), {"a.png"}, {"a.png", kNumbered, "a.png", kNumbered, "a.png"});
+}
+
+void TestFolder::oversized_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("bomb");
+
+    QTest::newRow("png claiming 60000 x 60000")
+        << QByteArray("png") << QSize(60000, 60000) << false;
+    QTest::newRow("jpeg claiming 60000 x 60000")
+        << QByteArray("jpeg") << QSize(60000, 60000) << false;
+    QTest::newRow("gif claiming 60000 x 60000")
+        << QByteArray("gif") << QSize(60000, 60000) << false;
+    QTest::newRow("bmp claiming 16384 x 16384")
+        << QByteArray("bmp") << QSize(16384, 16384) << false;
+    // Just over the cap, these decode without complaint when nothing stops them.
+    QTest::newRow("gif claiming 9000 x 9000") << QByteArray("gif") << QSize(9000, 9000) << false;
+    QTest::newRow("jpeg claiming 9000 x 9000") << QByteArray("jpeg") << QSize(9000, 9000) << false;
+    QTest::newRow("valid png of 9000 x 9000") << QByteArray("png") << QSize(9000, 9000) << true;
+}
+
+void TestFolder::oversized()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, claimed);
+    QFETCH(bool, bomb);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PictureFixtures::writeSolid(dir.filePath("a.png"), QSize(50, 75), paletteColor(0)));
+    const QString sHuge = dir.filePath("b." + format);
+    if (bomb)
+        QVERIFY(PictureFixtures::writePngBomb(sHuge, claimed));
+    else
+        QVERIFY(PictureFixtures::writeOversizedHeader(sHuge, format, claimed));
+    QVERIFY(PictureLoader(QSize(500, 750)).load(sHuge).isNull());
+    checkPages(dir.path(), {"a.png"}, {"a.png", kNumbered, "a.png", kNumbered});
+}
+
+void TestFolder::pixelCap()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("picture.png");
+    QVERIFY(PictureFixtures::writeSolid(sFile, QSize(300, 200), paletteColor(3)));
+    QCOMPARE(PictureLoader(QSize(500, 750), 300 * 200).load(sFile).size(), QSize(500, 333));
+    QVERIFY(PictureLoader(QSize(500, 750), 300 * 200 - 1).load(sFile).isNull());
+    // The cap lets a 24-megapixel photo through.
+    QVERIFY(PictureLoader::kMaxPixels >= 6000 * 4000);
+}
+
+void TestFolder::settingsRoundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("plain") << QString("/home/user/Pictures");
+    QTest::newRow("spaces and non-ASCII")
+        << QString::fromUtf8("/tmp/Fotos Sommer 2024/Ærø – Ĳsselmeer ☃ 写真");
+    QTest::newRow("Windows folder") << QString::fromUtf8("C:\\Users\\Zoë\\Bilder mit Leerzeichen");
+    QTest::newRow("INI syntax characters") << QString("/a;b=c\"d\"/[e]/%f,g");
+    QTest::newRow("leading and trailing spaces") << QString("  /spaced  ");
+}
+
+void TestFolder::settingsRoundTrip()
+{
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(SettingsFile::writeFilePath(sIni, "/some/older/value"));
+    QVERIFY(SettingsFile::writeFilePath(sIni, path));
+    QCOMPARE(SettingsFile::readFilePath(sIni), path);
+
+    QFile file(sIni);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).trimmed(), QByteArray("[General]"));
+    QVERIFY2(lines.at(1).startsWith("FilePath="), lines.at(1).constData());
+}
+
+void TestFolder::settingsUnwritable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("settings file is a folder") << "folder";
+    QTest::newRow("read-only settings file") << "read-only file";
+    QTest::newRow("read-only folder") << "read-only folder";
+}
+
+void TestFolder::settingsUnwritable()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(sIni));
+    else {
+        if (geteuid() == 0)
+            QSKIP("root may write whatever the permissions say");
+        QVERIFY(SettingsFile::writeFilePath(sIni, "/old"));
+        if (kind == "read-only file")
+            QVERIFY(QFile::setPermissions(sIni, QFile::ReadOwner));
+        else
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const bool bWritten = SettingsFile::writeFilePath(sIni, "/new/folder");
+    // Read the bytes: QSettings keeps an unsaved value in memory for the same file.
+    QFile file(sIni);
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!bWritten);
+    QVERIFY(!content.contains("/new/folder"));
+}
+
+void TestFolder::settingsUnreadable_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("well formed") << QByteArray("[General]\nFilePath=/pictures\n") << "/pictures";
+    QTest::newRow("written on Windows")
+        << QByteArray("[General]\r\nFilePath=C:\\\\Bilder\r\n") << "C:\\Bilder";
+    QTest::newRow("missing file") << QByteArray("<missing>") << QString();
+    QTest::newRow("settings file is a folder") << QByteArray("<folder>") << QString();
+    QTest::newRow("section never closed")
+        << QByteArray("[General\nFilePath=/pictures\n") << QString();
+    QTest::newRow("line without a value")
+        << QByteArray("[General]\nFilePath=/pictures\nthis line has no equals sign\n") << QString();
+    QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QString();
+    QTest::newRow("no such key") << QByteArray("[General]\nOther=/pictures\n") << QString();
+    QTest::newRow("key in another section")
+        << QByteArray("[Other]\nFilePath=/pictures\n") << QString();
+}
+
+void TestFolder::settingsUnreadable()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    if (content == "<folder>")
+        QVERIFY(QDir().mkpath(sIni));
+    else if (content != "<missing>")
+        QVERIFY(PictureFixtures::writeBytes(sIni, content));
+    QCOMPARE(SettingsFile::readFilePath(sIni), expected);
+    // Reading never creates the file.
+    if (content == "<missing>")
+        QVERIFY(!QFile::exists(sIni));
+}
+
+void TestFolder::settingsRewriteMalformed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\nFilePath=/old\ngarbage line\n"));
+    QVERIFY(SettingsFile::writeFilePath(sIni, "/new"));
+    QCOMPARE(SettingsFile::readFilePath(sIni), QString("/new"));
+}
+
+void TestFolder::onScreenPages()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList names{"a.png", "b.jpg", "c.gif"};
+    makeEntries(dir.path(), names);
+    BookUnderTest book;
+    book.setFilePath(dir.path());
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    QVERIFY(showStill(book));
+
+    // Page p shows file p modulo 3: page 0 alone, then the spreads (1, 2) and (3, 4).
+    const struct {
+        int iFrame;
+        QColor left;
+        QColor right;
+    } kSteps[] = {
+        {50, Qt::black, paletteColor(0)},
+        {150, paletteColor(1), paletteColor(2)},
+        {250, paletteColor(0), paletteColor(1)},
+        {350, paletteColor(2), paletteColor(0)},
+    };
+    for (const auto &step : kSteps) {
+        const QImage frame = renderUntilFrame(book, frames, step.iFrame);
+        frame.save(QString(PAVONA_SCREENSHOT_DIR) + "/folder-pages-" +
+                   QString::number(step.iFrame) + ".png");
+        const QColor left = pixelAt(frame, kLeftPageX, kPageUpperY);
+        const QColor right = pixelAt(frame, kRightPageX, kPageUpperY);
+        QVERIFY2(isNear(left, step.left),
+                 qPrintable(QString("frame %1: left page %2, expected %3")
+                                .arg(step.iFrame)
+                                .arg(describe(left), describe(step.left))));
+        QVERIFY2(isNear(right, step.right),
+                 qPrintable(QString("frame %1: right page %2, expected %3")
+                                .arg(step.iFrame)
+                                .arg(describe(right), describe(step.right))));
+    }
+}
+
+void TestFolder::onScreenNewFolderAtNextTurn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sOld = dir.filePath("old");
+    const QString sNew = dir.filePath("new");
+    makeEntries(sOld, {"a.png", "b.png"});
+    // In name order w, x, y, z, with colours 7, 4, 5, 6.
+    makeEntries(sNew, {"x.png", "y.png", "z.png", "w.png"}, 4);
+    BookUnderTest book;
+    book.setFilePath(sOld);
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    QVERIFY(showStill(book));
+
+    renderUntilFrame(book, frames, 150);
+    book.setFilePath(sNew);
+    QCOMPARE(book.filePath(), sNew);
+    // Nothing changes before the next turn ...
+    QImage frame = renderUntilFrame(book, frames, 199);
+    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(1)));
+    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), paletteColor(0)));
+    // ... which fetches pages 3, 4 and 5 from the new folder. The left-hand page 3 is the
+    // back of the other leaf, fetched at the turn before, from the old folder.
+    frame = renderUntilFrame(book, frames, 250);
+    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(1)));
+    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), paletteColor(7)));
+    frame = renderUntilFrame(book, frames, 350);
+    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(4)));
+    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), paletteColor(5)));
+
+    // An empty path gives numbered pages from the next turn on: white paper.
+    book.setFilePath(QString());
+    frame = renderUntilFrame(book, frames, 450);
+    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(6)));
+    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), Qt::white));
+}
+
+void TestFolder::onScreenDamagedAmongGood()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"a.png", "c.jpg"});
+    QVERIFY(PictureFixtures::writeBytes(dir.filePath("b.png"), QByteArray()));
+    QVERIFY(
+        PictureFixtures::writeOversizedHeader(dir.filePath("d.gif"), "gif", QSize(60000, 60000)));
+    BookUnderTest book;
+    book.setFilePath(dir.path());
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    QVERIFY(showStill(book));
+
+    // Pages 0 to 8 run a, b, c, d, a, b, c, d, a: the even pages are pictures on the
+    // right, the odd ones numbered pages on the left.
+    for (int turn = 0; turn < 5; ++turn) {
+        const QImage frame = renderUntilFrame(book, frames, 50 + 100 * turn);
+        const QColor right = pixelAt(frame, kRightPageX, kPageUpperY);
+        const QColor expectedRight = paletteColor(turn % 2 == 0 ? 0 : 1);
+        QVERIFY2(isNear(right, expectedRight),
+                 qPrintable(QString("turn %1: right page %2").arg(turn).arg(describe(right))));
+        if (turn > 0)
+            QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), Qt::white));
+    }
+}
+
+void TestFolder::programShowsFolder_data()
+{
+    // "<written>": the settings file is written by the book's own settings code.
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<QColor>("right");
+    QTest::newRow("folder of pictures") << "[General]\nFilePath=%1\n"
+                                        << QStringList{"one.png"} << paletteColor(0);
+    QTest::newRow("folder with non-ASCII name, written")
+        << "<written>" << QStringList{"one.jpg"} << paletteColor(0);
+    QTest::newRow("no settings file") << QString() << QStringList{"one.png"} << QColor(Qt::white);
+    QTest::newRow("folder without pictures") << "[General]\nFilePath=%1\n"
+                                             << QStringList{"notes.txt"} << QColor(Qt::white);
+    QTest::newRow("missing folder") << "[General]\nFilePath=%1/gone\n"
+                                    << QStringList{"one.png"} << QColor(Qt::white);
+    QTest::newRow("malformed settings file") << "[General\nFilePath=%1\n"
+                                             << QStringList{"one.png"} << QColor(Qt::white);
+}
+
+void TestFolder::programShowsFolder()
+{
+    QFETCH(QString, ini);
+    QFETCH(QStringList, pictures);
+    QFETCH(QColor, right);
+    const QImage screen = grabProgram(ini, pictures);
+    QVERIFY(!screen.isNull());
+    const QColor actual = pixelAt(screen, kRightPageX, kPageUpperY);
+    QVERIFY2(
+        isNear(actual, right),
+        qPrintable(QString("right page %1, expected %2").arg(describe(actual), describe(right))));
+}
+
+// Runs a copy of the program full screen from a folder of its own, with _sIniContent (%1
+// standing for the picture folder) as its settings file, and grabs the screen once the
+// book shows.
+QImage TestFolder::grabProgram(const QString &_sIniContent, const QStringList &_pictureNames)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QImage();
+    const QString sProgram = dir.filePath("Pavona.scr");
+    if (!QFile::copy(PAVONA_EXECUTABLE, sProgram))
+        return QImage();
+    const bool bWritten = _sIniContent == "<written>";
+    // Qt's INI format escapes what is not ASCII; a file written by hand stays ASCII.
+    const QString sPictures =
+        dir.filePath(bWritten ? QString::fromUtf8("Meine Bilder é ☃") : QString("Meine Bilder"));
+    makeEntries(sPictures, _pictureNames);
+    const QString sIni = dir.filePath("Pavona.ini");
+    if (bWritten && !SettingsFile::writeFilePath(sIni, sPictures))
+        return QImage();
+    if (!bWritten && !_sIniContent.isEmpty() &&
+        !PictureFixtures::writeBytes(sIni, _sIniContent.arg(sPictures).toUtf8()))
+        return QImage();
+
+    QProcess saver;
+    saver.start(sProgram, {"/s"});
+    if (!saver.waitForStarted())
+        return QImage();
+    // The book shows from its first frame; wait until something but black covers the
+    // right-hand page, then give it a few more frames.
+    QImage screen;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        QTest::qWait(200);
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (pixelAt(screen, kRightPageX, kPageUpperY) != QColor(Qt::black)) {
+            QTest::qWait(300);
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            break;
+        }
+    }
+    screen.save(QString(PAVONA_SCREENSHOT_DIR) + "/folder-program-" +
+                QString(QTest::currentDataTag()).replace(' ', '-') + ".png");
+    saver.kill();
+    saver.waitForFinished();
+    return screen;
+}
+
+QTEST_MAIN(TestFolder)
+#include "tst_folder.moc"
