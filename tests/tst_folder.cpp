@@ -1,4 +1,5 @@
 #include "PictureFixtures.h"
+#include "SaverProcess.h"
 
 #include "book/PictureLoader.h"
 #include "book/QtBook.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -642,12 +642,8 @@ void TestFolder::programShowsFolder()
 // book shows.
 QImage TestFolder::grabProgram(const QString &_sIniContent, const QStringList &_pictureNames)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return QImage();
-    const QString sProgram = dir.filePath("Pavona.scr");
-    if (!QFile::copy(PAVONA_EXECUTABLE, sProgram))
-        return QImage();
+    SaverProcess saver;
+    const QDir dir(saver.folder());
     const bool bWritten = _sIniContent == "<written>";
     // Qt's INI format escapes what is not ASCII; a file written by hand stays ASCII.
     const QString sPictures =
@@ -660,10 +656,7 @@ QImage TestFolder::grabProgram(const QString &_sIniContent, const QStringList &_
         !PictureFixtures::writeBytes(sIni, _sIniContent.arg(sPictures).toUtf8()))
         return QImage();
 
-    QProcess saver;
-    saver.start(sProgram, {"/s"});
-    if (!saver.waitForStarted())
-        return QImage();
+    saver.start({"/s"});
     // The book shows from its first frame; wait until something but black covers the
     // right-hand page, then give it a few more frames.
     QImage screen;
@@ -680,8 +673,6 @@ QImage TestFolder::grabProgram(const QString &_sIniContent, const QStringList &_
     }
     screen.save(QString(PAVONA_SCREENSHOT_DIR) + "/folder-program-" +
                 QString(QTest::currentDataTag()).replace(' ', '-') + ".png");
-    saver.kill();
-    saver.waitForFinished();
     return screen;
 }
 
