@@ -125,7 +125,7 @@ void testResourceDirectory(CheckReport &_report)
 
 // The layouts of an icon group resource and of an icon file's directory, as documented.
 #pragma pack(push, 2)
-struct GroupEntry {
+struct ImageEntry {
     BYTE iWidth;
     BYTE iHeight;
     BYTE iColours;
@@ -133,16 +133,14 @@ struct GroupEntry {
     WORD iPlanes;
     WORD iBitsPerPixel;
     DWORD iBytes;
+};
+// A group names its image by resource number; a file gives where the image starts.
+struct GroupEntry {
+    ImageEntry image;
     WORD iId;
 };
 struct FileEntry {
-    BYTE iWidth;
-    BYTE iHeight;
-    BYTE iColours;
-    BYTE iReserved;
-    WORD iPlanes;
-    WORD iBitsPerPixel;
-    DWORD iBytes;
+    ImageEntry image;
     DWORD iOffset;
 };
 struct IconDirectory {
@@ -151,6 +149,7 @@ struct IconDirectory {
     WORD iCount;
 };
 #pragma pack(pop)
+static_assert(sizeof(GroupEntry) == 14 && sizeof(FileEntry) == 16, "documented sizes");
 
 // A resource's bytes, or an empty vector.
 std::vector<BYTE> resourceBytes(LPCWSTR _sName, LPCWSTR _sType)
@@ -173,10 +172,10 @@ std::vector<BYTE> iconFileImage(const char *_sPath)
         return {};
     FileEntry entry;
     std::memcpy(&entry, vFile.data() + sizeof(IconDirectory), sizeof entry);
-    if (size_t(entry.iOffset) + entry.iBytes > vFile.size())
+    if (size_t(entry.iOffset) + entry.image.iBytes > vFile.size())
         return {};
     return std::vector<BYTE>(vFile.begin() + entry.iOffset,
-                             vFile.begin() + entry.iOffset + entry.iBytes);
+                             vFile.begin() + entry.iOffset + entry.image.iBytes);
 }
 
 void testIcon(CheckReport &_report, const char *_sIconFile)
@@ -192,10 +191,10 @@ void testIcon(CheckReport &_report, const char *_sIconFile)
                   "type " + std::to_string(directory.iType) + ", " +
                       std::to_string(directory.iCount) + " image(s)");
     _report.check("icon/groupEntry32x32x32",
-                  entry.iWidth == 32 && entry.iHeight == 32 && entry.iBitsPerPixel == 32 &&
-                      entry.iPlanes == 1,
-                  std::to_string(entry.iWidth) + " x " + std::to_string(entry.iHeight) + " at " +
-                      std::to_string(entry.iBitsPerPixel) + " bits per pixel");
+                  entry.image.iWidth == 32 && entry.image.iHeight == 32 &&
+                      entry.image.iBitsPerPixel == 32 && entry.image.iPlanes == 1,
+                  std::to_string(entry.image.iWidth) + " x " + std::to_string(entry.image.iHeight) +
+                      " at " + std::to_string(entry.image.iBitsPerPixel) + " bits per pixel");
 
     const std::vector<BYTE> vImage = resourceBytes(MAKEINTRESOURCEW(entry.iId), RT_ICON);
     BITMAPINFOHEADER header = {};
@@ -205,7 +204,7 @@ void testIcon(CheckReport &_report, const char *_sIconFile)
     _report.check("icon/image32x32x32",
                   header.biSize == sizeof header && header.biWidth == 32 && header.biHeight == 64 &&
                       header.biBitCount == 32 && header.biCompression == BI_RGB &&
-                      vImage.size() == entry.iBytes,
+                      vImage.size() == entry.image.iBytes,
                   "bitmap " + std::to_string(header.biWidth) + " x " +
                       std::to_string(header.biHeight) + " at " + std::to_string(header.biBitCount) +
                       " bits per pixel");
