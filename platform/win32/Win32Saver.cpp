@@ -15,6 +15,7 @@ bool Win32Saver::hostExists(const HWND &_host)
 RECT Win32Saver::placeChild(const HWND &_child, const HWND &_host)
 {
     SetParent(_child, _host);
+    // Stays empty when the host is gone.
     RECT client = {0, 0, 0, 0};
     GetClientRect(_host, &client);
     return client;
@@ -24,7 +25,7 @@ bool Win32Saver::isCloseMessage(const MSG *_pMessage)
 {
     if (!_pMessage)
         return false;
-    // A system command closes whatever it asks for: the control panel uses it to end the
-    // preview, and a preview has nothing else to do with one.
+    // Any system command counts, whatever it asks for: a preview inside a control panel has no
+    // other use for one.
     return _pMessage->message == WM_DESTROY || _pMessage->message == WM_SYSCOMMAND;
 }
