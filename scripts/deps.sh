@@ -7,7 +7,9 @@ packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libg
           libx11-dev libxcb1-dev fonts-dejavu-core fontconfig)
 case "${1:-build}" in
 run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
-test) packages+=(xvfb libxcb-xtest0-dev locales) ;;
+# The Windows checks: a cross compiler and resource compiler, and Wine to run what they build.
+test) packages+=(xvfb libxcb-xtest0-dev locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+                 wine64) ;;
 esac
 
 missing=()

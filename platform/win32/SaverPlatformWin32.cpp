@@ -1,0 +1,47 @@
+#include "platform/SaverPlatform.h"
+
+#include "Win32Saver.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+namespace
+{
+
+HWND toHandle(const qintptr &_iHandle)
+{
+    return reinterpret_cast<HWND>(_iHandle);
+}
+
+} // namespace
+
+void SaverPlatform::setScreenSaverRunning(const bool &_bRunning)
+{
+    Win32Saver::setScreenSaverRunning(_bRunning);
+}
+
+bool SaverPlatform::hostExists(const qintptr &_iHost)
+{
+    return Win32Saver::hostExists(toHandle(_iHost));
+}
+
+void SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
+{
+    // winId() creates the native window now, before it is shown.
+    const HWND self = reinterpret_cast<HWND>(_view.winId());
+    const RECT client = Win32Saver::placeChild(self, toHandle(_iHost));
+    _view.move(QPoint(client.left, client.top));
+    _view.resize(QSize(client.right - client.left, client.bottom - client.top));
+}
+
+bool SaverPlatform::isCloseMessage(const QByteArray &, void *_pMessage, const QWidget &)
+{
+    // On Windows a widget is handed the messages of its own window only, each as a MSG
+    // whatever the type name says.
+    return Win32Saver::isCloseMessage(static_cast<const MSG *>(_pMessage));
+}
+
+void SaverPlatform::silenceNativeErrors()
+{
+    // Win32 reports failures through results, which are ignored; nothing is printed.
+}

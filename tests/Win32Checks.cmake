@@ -1,0 +1,80 @@
+# Checks of the Windows build that run on this Linux machine. The Win32 layer and the
+# executable's resources are cross-built with MinGW-w64 (win32/) and run under Wine; the
+# sources that a Windows build compiles are compiled with the cross compiler against Qt 5's
+# headers. Qt for Windows is not to be had here, so the program itself is not linked for
+# Windows.
+
+find_program(PAVONA_MINGW_CXX x86_64-w64-mingw32-g++)
+find_program(PAVONA_MINGW_WINDRES x86_64-w64-mingw32-windres)
+find_program(PAVONA_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+find_program(PAVONA_WINESERVER NAMES wineserver PATHS /usr/lib/wine)
+
+set(PAVONA_SKIP_CODE 77)
+function(pavona_skipped_test name reason)
+    add_test(NAME ${name} COMMAND sh -c "echo 'SKIPPED: ${reason}'; exit ${PAVONA_SKIP_CODE}")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${PAVONA_SKIP_CODE})
+endfunction()
+
+# The Windows icon shows the same picture as the window icon elsewhere.
+pavona_qtest(WindowsIconTest
+    SOURCES WindowsIconTest.cpp ${PROJECT_SOURCE_DIR}/resources/pavona.qrc
+    FUNCTIONS iconFileShowsWindowIcon)
+target_compile_definitions(WindowsIconTest PRIVATE
+    PAVONA_ICON_FILE="${PROJECT_SOURCE_DIR}/resources/pavona.ico")
+
+if(NOT PAVONA_MINGW_CXX OR NOT PAVONA_MINGW_WINDRES)
+    set(reason "the MinGW-w64 cross compiler (x86_64-w64-mingw32-g++, -windres) is missing")
+    pavona_skipped_test(win32.compiles ${reason})
+    pavona_skipped_test(win32.Win32Saver ${reason})
+    pavona_skipped_test(win32.resources ${reason})
+    return()
+endif()
+
+# Every source that a Windows build compiles: the X11 layer replaced by the Win32 one.
+get_target_property(windowsSources pavona_core SOURCES)
+list(FILTER windowsSources EXCLUDE REGEX "^platform/x11/")
+get_target_property(programSources Pavona SOURCES)
+list(FILTER programSources INCLUDE REGEX "\\.cpp$")
+list(APPEND windowsSources ${PAVONA_WIN32_SOURCES} ${programSources})
+set(qtFlags)
+foreach(module Core Gui Widgets)
+    get_target_property(directories Qt5::${module} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(definitions Qt5::${module} INTERFACE_COMPILE_DEFINITIONS)
+    list(TRANSFORM directories PREPEND -I)
+    list(TRANSFORM definitions PREPEND -D)
+    list(APPEND qtFlags ${directories} ${definitions})
+endforeach()
+# Qt's headers only: this machine's other system headers would hide MinGW-w64's.
+list(FILTER qtFlags INCLUDE REGEX "^-D|qt5")
+list(REMOVE_DUPLICATES qtFlags)
+foreach(source ${windowsSources})
+    # Qt's Linux headers declare exports that MinGW-w64 reads as DLL imports it warns about.
+    add_test(NAME win32.compiles.${source}
+             COMMAND ${PAVONA_MINGW_CXX} -std=c++17 -fsyntax-only -Wall -Wextra -Wno-attributes
+                     -I${PROJECT_SOURCE_DIR} ${qtFlags} ${PROJECT_SOURCE_DIR}/${source})
+endforeach()
+
+include(ExternalProject)
+set(win32Build ${CMAKE_CURRENT_BINARY_DIR}/win32)
+ExternalProject_Add(win32_checks
+    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/win32
+    BINARY_DIR ${win32Build}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${win32Build}/Win32SaverTest.exe ${win32Build}/ResourceTest.scr)
+
+if(NOT PAVONA_WINE OR NOT PAVONA_WINESERVER)
+    set(reason "Wine (wine64, wineserver) is missing")
+    pavona_skipped_test(win32.Win32Saver ${reason})
+    pavona_skipped_test(win32.resources ${reason})
+    return()
+endif()
+set(runWine ${PAVONA_WITH_XVFB} ${CMAKE_CURRENT_SOURCE_DIR}/win32/run-wine.sh ${PAVONA_WINE}
+            ${PAVONA_WINESERVER})
+add_test(NAME win32.Win32Saver COMMAND ${runWine} ${win32Build}/Win32SaverTest.exe)
+add_test(NAME win32.resources
+         COMMAND ${runWine} ${win32Build}/ResourceTest.scr
+                 ${PROJECT_SOURCE_DIR}/resources/pavona.ico)
+set_tests_properties(win32.Win32Saver win32.resources PROPERTIES TIMEOUT 120)

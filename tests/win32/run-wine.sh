@@ -1,0 +1,20 @@
+#!/bin/bash
+# Runs one Windows program under Wine in a Wine prefix of its own, then ends that prefix's Wine
+# processes and removes it. Usage: run-wine.sh WINE WINESERVER PROGRAM [ARGUMENTS...]
+# Wine's windows need an X display: run it under with-xvfb.sh.
+set -u
+wine=$1
+wineserver=$2
+shift 2
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINESERVER=$wineserver WINEDEBUG=-all
+trap '"$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; rm -rf "$WINEPREFIX"' EXIT
+# No .NET or HTML engine (there is nothing to install them from) and no debugger window on a
+# crash: a crashing program ends with a failure instead.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# Making the prefix is most of the time; its messages are kept out of the program's output.
+if ! boot=$("$wine" wineboot --init 2>&1); then
+    echo "$boot" >&2
+    exit 1
+fi
+"$wine" "$@"
