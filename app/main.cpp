@@ -42,6 +42,10 @@ int runPreview(const QString &_sHandle)
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // The book is drawn with fixed-function OpenGL, which Qt's ANGLE fallback lacks.
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+#endif
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName("Pavona");
     QApplication::setWindowIcon(QIcon(":/pavona.png"));
