@@ -10,6 +10,7 @@
 #include <vector>
 
 class BookLeaf;
+class PicturePrefetcher;
 
 // The book view: two leaves lying open, one turned every 100 frames. Every page shows
 // a picture from the image folder, or a generated white page with its number.
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<QImage> pImage;
     QString sFilePath;
     std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
+    std::unique_ptr<PicturePrefetcher> pPrefetcher;
 
     static int iFrameCount;
 };
