@@ -74,6 +74,7 @@ void QtBook::initializeGL()
     ++iPage;
     leaf.setBack(*pageImage(iPage));
     ++iPage;
+    prefetchNextTurn();
 }
 
 void QtBook::drawScene()
@@ -99,6 +100,16 @@ void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
     _leafN.setBack(*pageImage(iPage));
     ++iPage;
     _leafM.startFlip();
+    prefetchNextTurn();
+}
+
+void QtBook::prefetchNextTurn()
+{
+    // The next turn's under page is the back page just made; its front and back pages are
+    // decoded meanwhile, from the folder as it is now. The turn lists the folder again and
+    // takes them only for files still as they were.
+    if (!sFilePath.isEmpty())
+        pPrefetcher->prefetch(sFilePath, {iPage, iPage + 1});
 }
 
 QImage *QtBook::pageImage(const int &_iPage)

@@ -43,6 +43,7 @@ private:
     bool loadFolderPicture(const int &_iPage);
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
+    void prefetchNextTurn();
 
     QString sIniFile;
     int iPage = 0;
