@@ -1,5 +1,6 @@
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
+#include "app/ProcessHeap.h"
 #include "platform/SaverPlatform.h"
 #include "settings/Pavona3F.h"
 
@@ -42,6 +43,7 @@ int runPreview(const QString &_sHandle)
 
 int main(int argc, char *argv[])
 {
+    ProcessHeap::returnLargeBlocks();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName("Pavona");
     QApplication::setWindowIcon(QIcon(":/pavona.png"));
