@@ -7,6 +7,7 @@
 #include "SaverProcess.h"
 #include "XHarness.h"
 
+#include "app/ProcessHeap.h"
 #include "book/SettingsFile.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ constexpr int kFrameIntervalMs = 40;
 constexpr int kPageImageRounds = 2;
 constexpr int kStartRuns = 5;
 constexpr int kPaintedTurnEvery = 10;
+// Far longer than decoding the next turn's pictures takes.
+constexpr unsigned long kSettleMs = 300;
 const QSize kPhotoSize(6000, 4000);
 const QSize kPngSize(4000, 3000);
 
@@ -166,6 +169,17 @@ bool measureTurns(const Folder &_folder, const int &_iTurns, Results &_results, 
     return true;
 }
 
+// Resident memory while the book turns no page: the median of ten turns up to now, each
+// sampled once any pictures for the next turn are ready.
+long settledResidentKiB(std::vector<long> &_vSamples)
+{
+    QThread::msleep(kSettleMs);
+    _vSamples.push_back(ProcessMemory::residentKiB());
+    std::vector<double> vLast(_vSamples.end() - std::min<size_t>(10, _vSamples.size()),
+                              _vSamples.end());
+    return long(median(vLast));
+}
+
 // Turns as fast as they go. Every frame goes through the book, but only the turn's frame
 // of every tenth turn is painted on screen; the others are drawn into one pixel.
 bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_results)
@@ -175,6 +189,7 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
         return false;
     QElapsedTimer clock;
     clock.start();
+    std::vector<long> vSamples;
     for (int turn = 1; turn <= _iTurns; ++turn) {
         if (turn % kPaintedTurnEvery == 0) {
             book.runFrames(BenchBook::framesUntilTurn() - 1);
@@ -182,8 +197,11 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
         } else
             book.runFrames(BenchBook::framesUntilTurn());
         QCoreApplication::processEvents();
-        if (turn == 100)
-            _results.iRssTurn100KiB = ProcessMemory::residentKiB();
+        const bool bSample = (turn > 90 && turn <= 100) || turn > _iTurns - 10;
+        if (bSample && turn <= 100)
+            _results.iRssTurn100KiB = settledResidentKiB(vSamples);
+        else if (bSample)
+            _results.iRssTurnLastKiB = settledResidentKiB(vSamples);
         if (turn % 100 == 0)
             progress(QString("  turn %1: VmRSS %2 KiB, heap in use %3 KiB, held %4 KiB")
                          .arg(turn)
@@ -191,7 +209,6 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
                          .arg(ProcessMemory::heapInUseKiB())
                          .arg(ProcessMemory::heapHeldKiB()));
     }
-    _results.iRssTurnLastKiB = ProcessMemory::residentKiB();
     _results.dEnduranceSeconds = clock.elapsed() / 1000.0;
     return true;
 }
@@ -248,7 +265,7 @@ QString figure(const double &_dValue, const int &_iDecimals = 1)
 
 QString mebibytes(const long &_iKiB)
 {
-    return _iKiB < 0 ? QString("–") : QString::number(_iKiB / 1024.0, 'f', 1);
+    return QString::number(_iKiB / 1024.0, 'f', 1);
 }
 
 void printRow(const QString &_sMeasure, const std::vector<QString> &_vCells)
@@ -297,6 +314,8 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
         return QString::number(100 * dShare, 'f', 1) + " %";
     });
     row(QString("Resident memory after 100 / %1 turns").arg(_iTurns), [](const Results &r) {
+        if (r.iRssTurn100KiB < 0)
+            return QString("–");
         return mebibytes(r.iRssTurn100KiB) + " / " + mebibytes(r.iRssTurnLastKiB);
     });
     row(QString("Growth from turn 100 to %1").arg(_iTurns), [](const Results &r) {
@@ -312,6 +331,8 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
 
 int main(int argc, char *argv[])
 {
+    // As the saver itself starts.
+    ProcessHeap::returnLargeBlocks();
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription("Frame, turn, memory and start-up figures of the book.");
