@@ -1,9 +1,5 @@
 #include "BenchBook.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTest>
 #include <QTimer>
 
 #include <GL/gl.h>
@@ -14,21 +10,6 @@ BenchBook::BenchBook(const QString &_sFolder)
 {
     findChild<QTimer *>()->stop();
     setFilePath(_sFolder);
-}
-
-bool BenchBook::showOnScreen()
-{
-    setGeometry(QGuiApplication::primaryScreen()->geometry());
-    showFullScreen();
-    return QTest::qWaitForWindowExposed(this);
-}
-
-double BenchBook::paintFrame()
-{
-    QElapsedTimer timer;
-    timer.start();
-    repaint();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 void BenchBook::runFrames(const int &_iFrames)

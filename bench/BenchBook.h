@@ -13,10 +13,6 @@ public:
 
     using QtBook::pageImage;
 
-    // Covers the screen as the full-screen saver does; false when the window never shows.
-    bool showOnScreen();
-    // Paints one frame as the repaint timer would; returns its wall time in milliseconds.
-    double paintFrame();
     // Draws _iFrames frames of the book, turns included, without showing them: into one pixel
     // of the view's framebuffer, outside any paint. Each counts as a frame of the book.
     void runFrames(const int &_iFrames);

@@ -2,9 +2,11 @@
 // printed as a Markdown table. Run under an X server of 1920 x 1080:
 //   PAVONA_TEST_SCREEN=1920x1080x24 tests/with-xvfb.sh build/bench/pavona_bench
 #include "BenchBook.h"
+#include "EmptyView.h"
 #include "PictureFixtures.h"
 #include "ProcessMemory.h"
 #include "SaverProcess.h"
+#include "ScreenFrames.h"
 #include "XHarness.h"
 
 #include "app/ProcessHeap.h"
@@ -33,6 +35,7 @@ constexpr int kFrameIntervalMs = 40;
 constexpr int kPageImageRounds = 2;
 constexpr int kStartRuns = 5;
 constexpr int kPaintedTurnEvery = 10;
+constexpr int kEmptyFrames = 250;
 // Far longer than decoding the next turn's pictures takes.
 constexpr unsigned long kSettleMs = 300;
 const QSize kPhotoSize(6000, 4000);
@@ -145,7 +148,7 @@ void measurePageImages(const Folder &_folder, Results &_results)
 bool measureTurns(const Folder &_folder, const int &_iTurns, Results &_results, QString &_sRenderer)
 {
     BenchBook book(_folder.sPath);
-    if (!book.showOnScreen())
+    if (!ScreenFrames::show(book))
         return false;
     _sRenderer = book.renderer();
     std::vector<double> vSteady;
@@ -156,7 +159,7 @@ bool measureTurns(const Folder &_folder, const int &_iTurns, Results &_results, 
     for (int i = 0; iTurnsSeen <= _iTurns; ++i) {
         waitUntil(clock, qint64(i) * kFrameIntervalMs);
         const bool bTurn = BenchBook::isNextFrameTurn();
-        const double dMs = book.paintFrame();
+        const double dMs = ScreenFrames::paint(book);
         if (bTurn && iTurnsSeen++ > 0)
             vTurn.push_back(dMs);
         else if (!bTurn)
@@ -180,12 +183,28 @@ long settledResidentKiB(std::vector<long> &_vSamples)
     return long(median(vLast));
 }
 
+// Frames of a widget that only clears, at the repaint rate: what any frame costs here.
+double measureEmptyFrame(const int &_iFrames)
+{
+    EmptyView view;
+    if (!ScreenFrames::show(view))
+        return -1;
+    std::vector<double> vMs;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < _iFrames; ++i) {
+        waitUntil(clock, qint64(i) * kFrameIntervalMs);
+        vMs.push_back(ScreenFrames::paint(view));
+    }
+    return median(vMs);
+}
+
 // Turns as fast as they go. Every frame goes through the book, but only the turn's frame
 // of every tenth turn is painted on screen; the others are drawn into one pixel.
 bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_results)
 {
     BenchBook book(_folder.sPath);
-    if (!book.showOnScreen())
+    if (!ScreenFrames::show(book))
         return false;
     QElapsedTimer clock;
     clock.start();
@@ -193,7 +212,7 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
     for (int turn = 1; turn <= _iTurns; ++turn) {
         if (turn % kPaintedTurnEvery == 0) {
             book.runFrames(BenchBook::framesUntilTurn() - 1);
-            book.paintFrame();
+            ScreenFrames::paint(book);
         } else
             book.runFrames(BenchBook::framesUntilTurn());
         QCoreApplication::processEvents();
@@ -277,11 +296,14 @@ void printRow(const QString &_sMeasure, const std::vector<QString> &_vCells)
 }
 
 void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results> &_vResults,
-                const QString &_sRenderer, const int &_iTurns)
+                const QString &_sRenderer, const int &_iTurns, const double &_dEmptyFrameMs)
 {
-    std::printf("Run %s on %s, book 1920 x 1080, %d cores; times in ms, memory in MiB.\n\n",
+    std::printf("Run %s on %s, book 1920 x 1080, %d cores; times in ms, memory in MiB.\n",
                 qPrintable(QDate::currentDate().toString(Qt::ISODate)), qPrintable(_sRenderer),
                 QThread::idealThreadCount());
+    std::printf("A full-screen QOpenGLWidget that only clears takes %s ms a frame (median of "
+                "%d): Qt's composition and the swap, the floor under every frame.\n\n",
+                qPrintable(figure(_dEmptyFrameMs)), kEmptyFrames);
     const auto row = [&](const QString &_sMeasure, const auto &_cell) {
         std::vector<QString> vCells;
         for (size_t i = 0; i < _vResults.size(); ++i)
@@ -372,6 +394,11 @@ int main(int argc, char *argv[])
         progress("page images: " + vFolders[i].sName);
         measurePageImages(vFolders[i], vResults[i]);
     }
+    double dEmptyFrameMs = -1;
+    if (parts.contains("turns")) {
+        progress("empty frames");
+        dEmptyFrameMs = measureEmptyFrame(kEmptyFrames);
+    }
     for (size_t i = 0; parts.contains("turns") && i < 3; ++i) {
         progress("timed turns: " + vFolders[i].sName);
         if (!measureTurns(vFolders[i], iTimedTurns, vResults[i], sRenderer))
@@ -390,6 +417,6 @@ int main(int argc, char *argv[])
         progress("start-up: " + vFolders[i].sName);
         vResults[i].dStartMs = measureStart(vFolders[i]);
     }
-    printTable(vFolders, vResults, sRenderer, iTurns);
+    printTable(vFolders, vResults, sRenderer, iTurns, dEmptyFrameMs);
     return 0;
 }
