@@ -28,20 +28,22 @@ void ProcessMemory::resetPeak()
 
 long ProcessMemory::heapInUseKiB()
 {
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return long((info.uordblks + info.hblkhd) / 1024);
-#else
-    return -1;
-#endif
+    return heapKiB(false);
 }
 
 long ProcessMemory::heapHeldKiB()
 {
+    return heapKiB(true);
+}
+
+long ProcessMemory::heapKiB(const bool &_bHeld)
+{
 #if defined(__GLIBC__)
+    // Blocks mapped on their own count as both handed out and held.
     const struct mallinfo2 info = mallinfo2();
-    return long((info.arena + info.hblkhd) / 1024);
+    return long(((_bHeld ? info.arena : info.uordblks) + info.hblkhd) / 1024);
 #else
+    Q_UNUSED(_bHeld);
     return -1;
 #endif
 }

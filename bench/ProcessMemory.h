@@ -14,4 +14,7 @@ public:
     static long heapHeldKiB();
     // Lets VmHWM start again from the current resident size.
     static void resetPeak();
+
+private:
+    static long heapKiB(const bool &_bHeld);
 };
