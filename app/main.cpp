@@ -1,5 +1,6 @@
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
+#include "app/ProcessHeap.h"
 #include "platform/SaverPlatform.h"
 #include "settings/Pavona3F.h"
 
@@ -42,6 +43,7 @@ int runPreview(const QString &_sHandle)
 
 int main(int argc, char *argv[])
 {
+    ProcessHeap::returnLargeBlocks();
 #ifdef Q_OS_WIN
     // The book is drawn with fixed-function OpenGL, which Qt's ANGLE fallback lacks.
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);

@@ -2,6 +2,7 @@
 // through a folder of large, damaged and oversized pictures keep the process flat.
 // Run under an X server: tests/with-xvfb.sh build/bench/bench_folder
 #include "PictureFixtures.h"
+#include "ProcessMemory.h"
 
 #include "book/PictureLoader.h"
 #include "book/QtBook.h"
@@ -22,27 +23,6 @@ namespace
 
 constexpr int kTurns = 200;
 constexpr int kFramesPerTurn = 100;
-
-// A field of /proc/self/status in KiB, for example "VmRSS" or "VmHWM".
-long statusKiB(const char *_pField)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray sPrefix = QByteArray(_pField) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(sPrefix))
-            return line.mid(sPrefix.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Lets VmHWM start again from the current resident size.
-void resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 struct Fixture {
     const char *pName;
@@ -105,25 +85,25 @@ void measureDecoding(const QString &_sFolder)
     const PictureLoader loader(QSize(500, 750));
     for (const Fixture &fixture : kFixtures) {
         const QString sFile = _sFolder + "/" + fixture.pName;
-        resetPeak();
-        long iBase = statusKiB("VmHWM");
+        ProcessMemory::resetPeak();
+        long iBase = ProcessMemory::statusKiB("VmHWM");
         QElapsedTimer timer;
         timer.start();
         const bool bShown = !loader.load(sFile).isNull();
         const qint64 iBoundedMs = timer.elapsed();
-        const long iBoundedKiB = statusKiB("VmHWM") - iBase;
+        const long iBoundedKiB = ProcessMemory::statusKiB("VmHWM") - iBase;
         // The plain load is skipped for headers it would try to honour at full size.
         long iPlainKiB = -1;
         qint64 iPlainMs = -1;
         if (!QByteArray(fixture.pName).contains("oversized-60000")) {
-            resetPeak();
-            iBase = statusKiB("VmHWM");
+            ProcessMemory::resetPeak();
+            iBase = ProcessMemory::statusKiB("VmHWM");
             timer.restart();
             QImage plain;
             if (plain.load(sFile))
                 plain = plain.scaled(500, 750, Qt::KeepAspectRatio, Qt::FastTransformation);
             iPlainMs = timer.elapsed();
-            iPlainKiB = statusKiB("VmHWM") - iBase;
+            iPlainKiB = ProcessMemory::statusKiB("VmHWM") - iBase;
         }
         std::printf("%-26s %14ld %10lld %16ld %10lld %s\n", fixture.pName, iBoundedKiB,
                     static_cast<long long>(iBoundedMs), iPlainKiB, static_cast<long long>(iPlainMs),
@@ -145,20 +125,20 @@ int measureTurns(const QString &_sFolder)
     long iRssTurn20 = 0;
     QElapsedTimer timer;
     timer.start();
-    resetPeak();
+    ProcessMemory::resetPeak();
     for (int turn = 1; turn <= kTurns; ++turn) {
         while (frames.count() < turn * kFramesPerTurn)
             book.grabFramebuffer();
         if (turn == 20)
-            iRssTurn20 = statusKiB("VmRSS");
+            iRssTurn20 = ProcessMemory::statusKiB("VmRSS");
         if (turn % 20 == 0)
-            std::printf("turn %3d: VmRSS %ld KiB\n", turn, statusKiB("VmRSS"));
+            std::printf("turn %3d: VmRSS %ld KiB\n", turn, ProcessMemory::statusKiB("VmRSS"));
     }
-    const long iRssTurn200 = statusKiB("VmRSS");
+    const long iRssTurn200 = ProcessMemory::statusKiB("VmRSS");
     std::printf("%d turns (%d frames) in %.1f s; VmRSS turn 20: %ld KiB, turn 200: %ld KiB "
                 "(%+ld KiB); VmHWM over the run: %ld KiB\n",
                 kTurns, frames.count(), timer.elapsed() / 1000.0, iRssTurn20, iRssTurn200,
-                iRssTurn200 - iRssTurn20, statusKiB("VmHWM"));
+                iRssTurn200 - iRssTurn20, ProcessMemory::statusKiB("VmHWM"));
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #include "QtBook.h"
 
 #include "BookLeaf.h"
-#include "PictureLoader.h"
+#include "PictureFile.h"
+#include "PicturePrefetcher.h"
 #include "SettingsFile.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,8 @@ int QtBook::iFrameCount = 0;
 
 QtBook::QtBook(QWidget *parent)
     : QtWidgetGL(parent), sIniFile(QCoreApplication::applicationDirPath() + kIniFileName),
-      pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32))
+      pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32)),
+      pPrefetcher(std::make_unique<PicturePrefetcher>(QSize(kPageWidth, kPageHeight)))
 {
     vecLeaves.push_back(std::make_unique<BookLeaf>());
     vecLeaves.push_back(std::make_unique<BookLeaf>());
@@ -72,6 +74,7 @@ void QtBook::initializeGL()
     ++iPage;
     leaf.setBack(*pageImage(iPage));
     ++iPage;
+    prefetchNextTurn();
 }
 
 void QtBook::drawScene()
@@ -97,6 +100,16 @@ void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
     _leafN.setBack(*pageImage(iPage));
     ++iPage;
     _leafM.startFlip();
+    prefetchNextTurn();
+}
+
+void QtBook::prefetchNextTurn()
+{
+    // The next turn's under page is the back page just made; its front and back pages are
+    // decoded meanwhile, from the folder as it is now. The turn lists the folder again and
+    // takes them only for files still as they were.
+    if (!sFilePath.isEmpty())
+        pPrefetcher->prefetch(sFilePath, {iPage, iPage + 1});
 }
 
 QImage *QtBook::pageImage(const int &_iPage)
@@ -114,14 +127,11 @@ bool QtBook::loadFolderPicture(const int &_iPage)
     const QStringList files = imageFiles(sFilePath);
     if (files.isEmpty())
         return false;
-    const QString sFile = sFilePath + "/" + files.at(_iPage % files.size());
     // An undecodable or oversized picture leaves the page image as it was.
-    const QImage picture = PictureLoader(QSize(kPageWidth, kPageHeight)).load(sFile);
+    const QImage picture = pPrefetcher->picture(PictureFile::forPage(sFilePath, files, _iPage));
     if (picture.isNull())
         return false;
-    // Palette and one-bit pictures come back in formats a painter cannot draw on, and
-    // the next numbered page is painted onto this image.
-    *pImage = picture.convertToFormat(QImage::Format_RGB32);
+    *pImage = picture;
     return true;
 }
 

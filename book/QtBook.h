@@ -10,6 +10,7 @@
 #include <vector>
 
 class BookLeaf;
+class PicturePrefetcher;
 
 // The book view: two leaves lying open, one turned every 100 frames. Every page shows
 // a picture from the image folder, or a generated white page with its number.
@@ -42,12 +43,14 @@ private:
     bool loadFolderPicture(const int &_iPage);
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
+    void prefetchNextTurn();
 
     QString sIniFile;
     int iPage = 0;
     std::unique_ptr<QImage> pImage;
     QString sFilePath;
     std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
+    std::unique_ptr<PicturePrefetcher> pPrefetcher;
 
     static int iFrameCount;
 };

@@ -1,6 +1,7 @@
 #include "PictureFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
@@ -237,6 +238,37 @@ bool PictureFixtures::writeGradient(const QString &_sPath, const QSize &_size, c
                                     const char *_pFormat)
 {
     return gradient(_size, _iSeed).save(_sPath, _pFormat, 90);
+}
+
+QImage PictureFixtures::photo(const QSize &_size, const int &_iSeed)
+{
+    QImage image = gradient(_size, _iSeed);
+    // Grain of up to 24 levels either way, the same on every channel, from a plain
+    // linear congruential sequence so that the same seed gives the same picture.
+    quint32 iState = quint32(_iSeed) * 2654435761u + 1u;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *pLine = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            iState = iState * 1664525u + 1013904223u;
+            const int iGrain = int(iState >> 24) % 49 - 24;
+            const QRgb rgb = pLine[x];
+            pLine[x] =
+                qRgb(qBound(0, qRed(rgb) + iGrain, 255), qBound(0, qGreen(rgb) + iGrain, 255),
+                     qBound(0, qBlue(rgb) + iGrain, 255));
+        }
+    }
+    return image;
+}
+
+bool PictureFixtures::writePhoto(const QString &_sPath, const QSize &_size, const int &_iSeed,
+                                 const char *_pFormat)
+{
+    // For PNG, Qt takes the quality for the compression level, and 90 would store the data
+    // uncompressed; a camera's JPEG comes at about 90.
+    const QString sFormat = _pFormat ? QString(_pFormat) : QFileInfo(_sPath).suffix();
+    const bool bJpeg = sFormat.compare("jpg", Qt::CaseInsensitive) == 0 ||
+                       sFormat.compare("jpeg", Qt::CaseInsensitive) == 0;
+    return photo(_size, _iSeed).save(_sPath, _pFormat, bJpeg ? 90 : -1);
 }
 
 bool PictureFixtures::writeTruncated(const QString &_sSource, const QString &_sPath,

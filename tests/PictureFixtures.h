@@ -18,6 +18,11 @@ public:
     static QImage gradient(const QSize &_size, const int &_iSeed);
     static bool writeGradient(const QString &_sPath, const QSize &_size, const int &_iSeed,
                               const char *_pFormat = nullptr);
+    // A gradient with fine grain in every pixel: it compresses about as badly as a camera's
+    // photo, so decoding it costs about as much.
+    static QImage photo(const QSize &_size, const int &_iSeed);
+    static bool writePhoto(const QString &_sPath, const QSize &_size, const int &_iSeed,
+                           const char *_pFormat = nullptr);
     // Copies the first _iBytes bytes of _sSource to _sPath.
     static bool writeTruncated(const QString &_sSource, const QString &_sPath,
                                const qint64 &_iBytes);

@@ -155,19 +155,20 @@ void XHarness::sendClientMessage(const xcb_window_t &_window, const QByteArray &
     sync();
 }
 
-QImage XHarness::grabScreen() const
+QImage XHarness::grabScreen(const QRect &_area) const
 {
-    const QSize size = screenSize();
+    const QRect area = _area.isNull() ? QRect(QPoint(0, 0), screenSize()) : _area;
     const Reply<xcb_get_image_reply_t> pReply(xcb_get_image_reply(
         connection.get(),
-        xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.rootWindow(), 0, 0,
-                      uint16_t(size.width()), uint16_t(size.height()), ~0u),
+        xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.rootWindow(),
+                      int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                      uint16_t(area.height()), ~0u),
         nullptr));
     // A 24-bit screen comes as 32 bits a pixel, blue first: Qt's RGB32 on little-endian.
     if (!pReply || pReply->depth != 24 ||
-        xcb_get_image_data_length(pReply.get()) != size.width() * size.height() * 4)
+        xcb_get_image_data_length(pReply.get()) != area.width() * area.height() * 4)
         return QImage();
-    return QImage(xcb_get_image_data(pReply.get()), size.width(), size.height(),
+    return QImage(xcb_get_image_data(pReply.get()), area.width(), area.height(),
                   QImage::Format_RGB32)
         .copy();
 }

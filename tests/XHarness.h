@@ -36,7 +36,8 @@ public:
     bool rootHasProperty(const QByteArray &_sName) const;
     void sendClientMessage(const xcb_window_t &_window, const QByteArray &_sType,
                            const QByteArray &_sFirstAtom);
-    QImage grabScreen() const;
+    // The whole screen, or the part of it given.
+    QImage grabScreen(const QRect &_area = QRect()) const;
 
     // Input as a user gives it, through XTest.
     void focus(const xcb_window_t &_window);

@@ -144,6 +144,8 @@ private slots:
     void onScreenPages();
     void onScreenNewFolderAtNextTurn();
     void onScreenDamagedAmongGood();
+    void onScreenChangeBetweenTurns_data();
+    void onScreenChangeBetweenTurns();
     void programShowsFolder_data();
     void programShowsFolder();
 
@@ -602,6 +604,97 @@ void TestFolder::onScreenDamagedAmongGood()
                  qPrintable(QString("turn %1: right page %2").arg(turn).arg(describe(right))));
         if (turn > 0)
             QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), Qt::white));
+    }
+}
+
+void TestFolder::onScreenChangeBetweenTurns_data()
+{
+    // Six pictures f0.bmp to f5.bmp in colours 0 to 5. The turn at frame 100 fetches pages
+    // 1, 2 and 3; then, with the book quiet for a while, the folder changes. The turn at
+    // frame 200 fetches pages 3 (under), 4 (front) and 5 (back) from the folder as it is
+    // then, and the turn at 300 pages 5, 6 and 7. Colours seen on the right at frame 250,
+    // on the left at 303 (the under page, while the leaf rises) and on both sides at 350;
+    // -1 is a numbered page (white).
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("right250");
+    QTest::addColumn<int>("left303");
+    QTest::addColumn<int>("left350");
+    QTest::addColumn<int>("right350");
+    QTest::newRow("nothing changes") << "none" << 4 << 3 << 5 << 0;
+    // x.bmp and y.bmp in colours 6 and 7: pages 3 to 6 show y, x, y, x.
+    QTest::newRow("another folder") << "folder" << 6 << 7 << 7 << 6;
+    QTest::newRow("front page's file rewritten, same size") << "rewrite f4.bmp" << 7 << 3 << 5 << 0;
+    QTest::newRow("under page's file rewritten, same size") << "rewrite f3.bmp" << 4 << 7 << 5 << 0;
+    QTest::newRow("back page's file damaged") << "damage f5.bmp" << 4 << 3 << -1 << 0;
+    // Five files left: pages 3 to 6 show f4, f5, f1, f2.
+    QTest::newRow("file removed before them") << "remove f0.bmp" << 5 << 4 << 1 << 2;
+    // Seven files, a.bmp (colour 6) first: pages 3 to 6 show f2, f3, f4, f5.
+    QTest::newRow("file added before them") << "add a.bmp" << 3 << 2 << 4 << 5;
+}
+
+void TestFolder::onScreenChangeBetweenTurns()
+{
+    QFETCH(QString, change);
+    QFETCH(int, right250);
+    QFETCH(int, left303);
+    QFETCH(int, left350);
+    QFETCH(int, right350);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    makeEntries(sFolder, {"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp", "f4.bmp", "f5.bmp"});
+    makeEntries(dir.filePath("other"), {"x.bmp", "y.bmp"}, 6);
+    BookUnderTest book;
+    book.setFilePath(sFolder);
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    // The frame count is the program's: every row leaves it at a whole number of turns.
+    const auto alignTurns = qScopeGuard([&] { renderUntilFrame(book, frames, 400); });
+    QVERIFY(showStill(book));
+    renderUntilFrame(book, frames, 150);
+    // Time enough for anything prepared ahead to be ready before the folder changes.
+    QTest::qWait(500);
+
+    const QString sVerb = change.section(' ', 0, 0);
+    const QString sFile = sFolder + "/" + change.section(' ', 1);
+    if (sVerb == "folder")
+        book.setFilePath(dir.filePath("other"));
+    else if (sVerb == "rewrite") {
+        // Same size, other colour and a modification time of its own.
+        const QDateTime modified = QFileInfo(sFile).lastModified();
+        QVERIFY(PictureFixtures::writeSolid(sFile, QSize(50, 75), paletteColor(7)));
+        QFile file(sFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified.addSecs(10), QFileDevice::FileModificationTime));
+    } else if (sVerb == "damage")
+        QVERIFY(PictureFixtures::writeBytes(sFile, "no picture here\n"));
+    else if (sVerb == "remove")
+        QVERIFY(QFile::remove(sFile));
+    else if (sVerb == "add")
+        QVERIFY(PictureFixtures::writeSolid(sFile, QSize(50, 75), paletteColor(6)));
+
+    const auto expected = [](const int &_iColour) {
+        return _iColour < 0 ? QColor(Qt::white) : paletteColor(_iColour);
+    };
+    const struct {
+        int iFrame;
+        double dX;
+        int iColour;
+    } kLooks[] = {
+        {250, kRightPageX, right250},
+        {303, kLeftPageX, left303},
+        {350, kLeftPageX, left350},
+        {350, kRightPageX, right350},
+    };
+    QImage frame;
+    for (const auto &look : kLooks) {
+        if (frames.count() < look.iFrame)
+            frame = renderUntilFrame(book, frames, look.iFrame);
+        const QColor actual = pixelAt(frame, look.dX, kPageUpperY);
+        QVERIFY2(isNear(actual, expected(look.iColour)),
+                 qPrintable(QString("frame %1, %2 page: %3, expected %4")
+                                .arg(look.iFrame)
+                                .arg(look.dX < 0.5 ? "left" : "right")
+                                .arg(describe(actual), describe(expected(look.iColour)))));
     }
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QOpenGLWidget>
+
+// The least a full-screen OpenGL widget costs per frame: it only clears, so what its frames
+// cost is Qt's composition of the widget's framebuffer and the swap.
+class EmptyView : public QOpenGLWidget
+{
+protected:
+    void paintGL() override;
+};

@@ -1,0 +1,49 @@
+#include "ProcessMemory.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+long ProcessMemory::statusKiB(const char *_pField)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray sPrefix = QByteArray(_pField) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(sPrefix))
+            return line.mid(sPrefix.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void ProcessMemory::resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+long ProcessMemory::heapInUseKiB()
+{
+    return heapKiB(false);
+}
+
+long ProcessMemory::heapHeldKiB()
+{
+    return heapKiB(true);
+}
+
+long ProcessMemory::heapKiB(const bool &_bHeld)
+{
+#if defined(__GLIBC__)
+    // Blocks mapped on their own count as both handed out and held.
+    const struct mallinfo2 info = mallinfo2();
+    return long(((_bHeld ? info.arena : info.uordblks) + info.hblkhd) / 1024);
+#else
+    Q_UNUSED(_bHeld);
+    return -1;
+#endif
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Memory figures of this process, read from /proc/self.
+class ProcessMemory
+{
+public:
+    // A field of /proc/self/status in KiB, for example "VmRSS" or "VmHWM"; -1 when unknown.
+    static long statusKiB(const char *_pField);
+    static long residentKiB() { return statusKiB("VmRSS"); }
+    // What the C library's allocator hands out and what it holds from the system for that,
+    // over all its arenas; -1 where the library does not tell. Growth of the first is a
+    // leak, growth of the second alone is memory kept back by the allocator.
+    static long heapInUseKiB();
+    static long heapHeldKiB();
+    // Lets VmHWM start again from the current resident size.
+    static void resetPeak();
+
+private:
+    static long heapKiB(const bool &_bHeld);
+};

@@ -1,0 +1,422 @@
+// Frame costs, page turns, memory over long runs and start-up time of the real book view,
+// printed as a Markdown table. Run under an X server of 1920 x 1080:
+//   PAVONA_TEST_SCREEN=1920x1080x24 tests/with-xvfb.sh build/bench/pavona_bench
+#include "BenchBook.h"
+#include "EmptyView.h"
+#include "PictureFixtures.h"
+#include "ProcessMemory.h"
+#include "SaverProcess.h"
+#include "ScreenFrames.h"
+#include "XHarness.h"
+
+#include "app/ProcessHeap.h"
+#include "book/SettingsFile.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+constexpr int kPicturesPerFolder = 4;
+constexpr int kFrameIntervalMs = 40;
+constexpr int kPageImageRounds = 2;
+constexpr int kStartRuns = 5;
+constexpr int kPaintedTurnEvery = 10;
+constexpr int kEmptyFrames = 250;
+// Far longer than decoding the next turn's pictures takes.
+constexpr unsigned long kSettleMs = 300;
+const QSize kPhotoSize(6000, 4000);
+const QSize kPngSize(4000, 3000);
+
+// One kind of folder the book can show.
+struct Folder {
+    QString sName;
+    // Empty for generated pages.
+    QString sPath;
+};
+
+struct Results {
+    double dPageImageMs = -1;
+    double dPlainDecodeMs = -1;
+    double dSteadyMedianMs = -1;
+    double dSteadyP99Ms = -1;
+    double dTurnMedianMs = -1;
+    double dTurnMaxMs = -1;
+    long iRssTurn100KiB = -1;
+    long iRssTurnLastKiB = -1;
+    double dEnduranceSeconds = -1;
+    double dStartMs = -1;
+};
+
+double percentile(std::vector<double> _vSamples, const double &_dFraction)
+{
+    if (_vSamples.empty())
+        return -1;
+    std::sort(_vSamples.begin(), _vSamples.end());
+    const size_t iIndex = size_t(_dFraction * double(_vSamples.size() - 1) + 0.5);
+    return _vSamples[std::min(iIndex, _vSamples.size() - 1)];
+}
+
+double median(const std::vector<double> &_vSamples)
+{
+    return percentile(_vSamples, 0.5);
+}
+
+void progress(const QString &_sText)
+{
+    std::fprintf(stderr, "%s %s\n", qPrintable(QTime::currentTime().toString("HH:mm:ss")),
+                 qPrintable(_sText));
+}
+
+// Lets the event loop run until _iMs on _clock, as an idle GUI thread between frames would.
+void waitUntil(const QElapsedTimer &_clock, const qint64 &_iMs)
+{
+    const qint64 iLeft = _iMs - _clock.elapsed();
+    if (iLeft <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(iLeft), Qt::PreciseTimer, &loop, SLOT(quit()));
+    loop.exec();
+}
+
+bool makeFolder(const QString &_sPath, const QSize &_size, const char *_pSuffix,
+                const bool &_bGrain)
+{
+    if (!QDir().mkpath(_sPath))
+        return false;
+    for (int i = 0; i < kPicturesPerFolder; ++i) {
+        const QString sFile = QString("%1/photo-%2.%3").arg(_sPath).arg(i).arg(_pSuffix);
+        const bool bOk = _bGrain ? PictureFixtures::writePhoto(sFile, _size, i + 1)
+                                 : PictureFixtures::writeGradient(sFile, _size, i + 1);
+        if (!bOk)
+            return false;
+    }
+    return true;
+}
+
+QStringList picturePaths(const Folder &_folder)
+{
+    QStringList paths;
+    if (_folder.sPath.isEmpty())
+        return paths;
+    for (const QString &sName : QtBook::imageFiles(_folder.sPath))
+        paths << _folder.sPath + "/" + sName;
+    return paths;
+}
+
+// Page images made on demand, by a book that has shown nothing yet, and plain decodes of
+// the same pictures at full size.
+void measurePageImages(const Folder &_folder, Results &_results)
+{
+    BenchBook book(_folder.sPath);
+    book.pageImage(kPicturesPerFolder);
+    std::vector<double> vPage;
+    QElapsedTimer timer;
+    for (int round = 0; round < kPageImageRounds; ++round)
+        for (int page = 0; page < kPicturesPerFolder; ++page) {
+            timer.start();
+            book.pageImage(page);
+            vPage.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    _results.dPageImageMs = median(vPage);
+    std::vector<double> vPlain;
+    for (const QString &sFile : picturePaths(_folder)) {
+        timer.start();
+        QImage picture;
+        picture.load(sFile);
+        vPlain.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    _results.dPlainDecodeMs = median(vPlain);
+}
+
+// Frames at the repaint rate of the saver, the turns among them timed apart from the rest.
+// The first turn warms up decoders and driver and is not counted; the book has drawn its
+// first frame, which also sets it up, while it was shown.
+bool measureTurns(const Folder &_folder, const int &_iTurns, Results &_results, QString &_sRenderer)
+{
+    BenchBook book(_folder.sPath);
+    if (!ScreenFrames::show(book))
+        return false;
+    _sRenderer = book.renderer();
+    std::vector<double> vSteady;
+    std::vector<double> vTurn;
+    QElapsedTimer clock;
+    clock.start();
+    int iTurnsSeen = 0;
+    for (int i = 0; iTurnsSeen <= _iTurns; ++i) {
+        waitUntil(clock, qint64(i) * kFrameIntervalMs);
+        const bool bTurn = BenchBook::isNextFrameTurn();
+        const double dMs = ScreenFrames::paint(book);
+        if (bTurn && iTurnsSeen++ > 0)
+            vTurn.push_back(dMs);
+        else if (!bTurn)
+            vSteady.push_back(dMs);
+    }
+    _results.dSteadyMedianMs = median(vSteady);
+    _results.dSteadyP99Ms = percentile(vSteady, 0.99);
+    _results.dTurnMedianMs = median(vTurn);
+    _results.dTurnMaxMs = vTurn.empty() ? -1 : *std::max_element(vTurn.begin(), vTurn.end());
+    return true;
+}
+
+// Resident memory while the book turns no page: the median of ten turns up to now, each
+// sampled once any pictures for the next turn are ready.
+long settledResidentKiB(std::vector<long> &_vSamples)
+{
+    QThread::msleep(kSettleMs);
+    _vSamples.push_back(ProcessMemory::residentKiB());
+    std::vector<double> vLast(_vSamples.end() - std::min<size_t>(10, _vSamples.size()),
+                              _vSamples.end());
+    return long(median(vLast));
+}
+
+// Frames of a widget that only clears, at the repaint rate: what any frame costs here.
+double measureEmptyFrame(const int &_iFrames)
+{
+    EmptyView view;
+    if (!ScreenFrames::show(view))
+        return -1;
+    std::vector<double> vMs;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < _iFrames; ++i) {
+        waitUntil(clock, qint64(i) * kFrameIntervalMs);
+        vMs.push_back(ScreenFrames::paint(view));
+    }
+    return median(vMs);
+}
+
+// Turns as fast as they go. Every frame goes through the book, but only the turn's frame
+// of every tenth turn is painted on screen; the others are drawn into one pixel.
+bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_results)
+{
+    BenchBook book(_folder.sPath);
+    if (!ScreenFrames::show(book))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<long> vSamples;
+    for (int turn = 1; turn <= _iTurns; ++turn) {
+        if (turn % kPaintedTurnEvery == 0) {
+            book.runFrames(BenchBook::framesUntilTurn() - 1);
+            ScreenFrames::paint(book);
+        } else
+            book.runFrames(BenchBook::framesUntilTurn());
+        QCoreApplication::processEvents();
+        const bool bSample = (turn > 90 && turn <= 100) || turn > _iTurns - 10;
+        if (bSample && turn <= 100)
+            _results.iRssTurn100KiB = settledResidentKiB(vSamples);
+        else if (bSample)
+            _results.iRssTurnLastKiB = settledResidentKiB(vSamples);
+        if (turn % 100 == 0)
+            progress(QString("  turn %1: VmRSS %2 KiB, heap in use %3 KiB, held %4 KiB")
+                         .arg(turn)
+                         .arg(ProcessMemory::residentKiB())
+                         .arg(ProcessMemory::heapInUseKiB())
+                         .arg(ProcessMemory::heapHeldKiB()));
+    }
+    _results.dEnduranceSeconds = clock.elapsed() / 1000.0;
+    return true;
+}
+
+// A small square on the right-hand page, clear of the page number.
+QRect probeArea(const QSize &_screen)
+{
+    return QRect(int(_screen.width() * 0.65), int(_screen.height() * 0.36), 16, 16);
+}
+
+// From the start of "Pavona.scr /s" until the screen shows what it shows a second later:
+// the book stands still for its first 99 frames, so that is the first frame.
+double measureStartOnce(const Folder &_folder, XHarness &_x)
+{
+    SaverProcess saver;
+    if (!_folder.sPath.isEmpty())
+        SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _folder.sPath);
+    const QRect area = probeArea(_x.screenSize());
+    const QImage before = _x.grabScreen(area);
+    std::vector<std::pair<double, QImage>> vGrabs;
+    QElapsedTimer clock;
+    clock.start();
+    saver.start({"/s"});
+    double dChangedMs = -1;
+    while (clock.elapsed() < 20000) {
+        const QImage grab = _x.grabScreen(area);
+        const double dMs = clock.nsecsElapsed() / 1e6;
+        vGrabs.emplace_back(dMs, grab);
+        if (dChangedMs < 0 && grab != before)
+            dChangedMs = dMs;
+        if (dChangedMs >= 0 && dMs > dChangedMs + 1000)
+            break;
+    }
+    const QImage &last = vGrabs.back().second;
+    for (const auto &grab : vGrabs)
+        if (grab.second == last)
+            return grab.first;
+    return -1;
+}
+
+double measureStart(const Folder &_folder)
+{
+    XHarness x;
+    std::vector<double> vMs;
+    for (int run = 0; run < kStartRuns; ++run)
+        vMs.push_back(measureStartOnce(_folder, x));
+    return median(vMs);
+}
+
+QString figure(const double &_dValue, const int &_iDecimals = 1)
+{
+    return _dValue < 0 ? QString("–") : QString::number(_dValue, 'f', _iDecimals);
+}
+
+QString mebibytes(const long &_iKiB)
+{
+    return QString::number(_iKiB / 1024.0, 'f', 1);
+}
+
+void printRow(const QString &_sMeasure, const std::vector<QString> &_vCells)
+{
+    QString sLine = "| " + _sMeasure + " |";
+    for (const QString &sCell : _vCells)
+        sLine += " " + sCell + " |";
+    std::printf("%s\n", qPrintable(sLine));
+}
+
+void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results> &_vResults,
+                const QString &_sRenderer, const int &_iTurns, const double &_dEmptyFrameMs)
+{
+    std::printf("Run %s on %s, book 1920 x 1080, %d cores; times in ms, memory in MiB.\n",
+                qPrintable(QDate::currentDate().toString(Qt::ISODate)), qPrintable(_sRenderer),
+                QThread::idealThreadCount());
+    std::printf("A full-screen QOpenGLWidget that only clears takes %s ms a frame (median of "
+                "%d): Qt's composition and the swap, the floor under every frame.\n\n",
+                qPrintable(figure(_dEmptyFrameMs)), kEmptyFrames);
+    const auto row = [&](const QString &_sMeasure, const auto &_cell) {
+        std::vector<QString> vCells;
+        for (size_t i = 0; i < _vResults.size(); ++i)
+            vCells.push_back(_cell(_vResults[i]));
+        printRow(_sMeasure, vCells);
+    };
+    std::vector<QString> vHeads;
+    std::vector<QString> vRule;
+    for (const Folder &folder : _vFolders) {
+        vHeads.push_back(folder.sName);
+        vRule.push_back("---");
+    }
+    printRow("Measure", vHeads);
+    printRow("---", vRule);
+    row("Page image on demand (median)", [](const Results &r) { return figure(r.dPageImageMs); });
+    row("Plain full decode, `QImage::load` (median)",
+        [](const Results &r) { return figure(r.dPlainDecodeMs); });
+    row("Steady frame, median / 99th percentile", [](const Results &r) {
+        return figure(r.dSteadyMedianMs) + " / " + figure(r.dSteadyP99Ms);
+    });
+    row("Turn frame, median / max",
+        [](const Results &r) { return figure(r.dTurnMedianMs) + " / " + figure(r.dTurnMaxMs); });
+    row("Turn frame over a steady frame (median)", [](const Results &r) {
+        return figure(r.dTurnMedianMs < 0 ? -1 : r.dTurnMedianMs - r.dSteadyMedianMs);
+    });
+    row("... as a share of three plain decodes", [](const Results &r) {
+        if (r.dPlainDecodeMs <= 0 || r.dTurnMedianMs < 0)
+            return QString("–");
+        const double dShare = (r.dTurnMedianMs - r.dSteadyMedianMs) / (3 * r.dPlainDecodeMs);
+        return QString::number(100 * dShare, 'f', 1) + " %";
+    });
+    row(QString("Resident memory after 100 / %1 turns").arg(_iTurns), [](const Results &r) {
+        if (r.iRssTurn100KiB < 0)
+            return QString("–");
+        return mebibytes(r.iRssTurn100KiB) + " / " + mebibytes(r.iRssTurnLastKiB);
+    });
+    row(QString("Growth from turn 100 to %1").arg(_iTurns), [](const Results &r) {
+        return r.iRssTurn100KiB < 0 ? QString("–")
+                                    : mebibytes(r.iRssTurnLastKiB - r.iRssTurn100KiB);
+    });
+    row("Endurance run, seconds", [](const Results &r) { return figure(r.dEnduranceSeconds); });
+    row("Start of \"Pavona.scr /s\" to first frame (median of 5)",
+        [](const Results &r) { return figure(r.dStartMs, 0); });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // As the saver itself starts.
+    ProcessHeap::returnLargeBlocks();
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Frame, turn, memory and start-up figures of the book.");
+    parser.addHelpOption();
+    const QCommandLineOption turnsOption("turns", "Turns of the endurance runs (2000).", "n",
+                                         "2000");
+    const QCommandLineOption realTimeOption(
+        "timed-turns", "Turns timed at the repaint rate, after one to warm up (4).", "n", "4");
+    const QCommandLineOption partsOption(
+        "parts", "Comma-separated parts to run: pages, turns, endurance, start (all).", "list",
+        "pages,turns,endurance,start");
+    parser.addOption(turnsOption);
+    parser.addOption(realTimeOption);
+    parser.addOption(partsOption);
+    parser.process(application);
+    const QStringList parts = parser.value(partsOption).split(',');
+    const int iTurns = std::max(100, parser.value(turnsOption).toInt());
+    const int iTimedTurns = std::max(1, parser.value(realTimeOption).toInt());
+
+    QTemporaryDir dir;
+    progress("making pictures");
+    const Folder generated{"Generated pages", QString()};
+    const Folder jpeg{"24 MP JPEG", dir.filePath("jpeg")};
+    const Folder png{"12 MP PNG", dir.filePath("png")};
+    // Smooth pictures decode quickly, so that 2000 turns of 24 MP photos end in minutes.
+    const Folder smooth{"24 MP JPEG, smooth", dir.filePath("smooth")};
+    if (!dir.isValid() || !makeFolder(jpeg.sPath, kPhotoSize, "jpg", true) ||
+        !makeFolder(png.sPath, kPngSize, "png", true) ||
+        !makeFolder(smooth.sPath, kPhotoSize, "jpg", false)) {
+        std::fprintf(stderr, "could not make the pictures\n");
+        return 1;
+    }
+    const std::vector<Folder> vFolders{generated, jpeg, png, smooth};
+    std::vector<Results> vResults(vFolders.size());
+    QString sRenderer;
+    for (size_t i = 0; parts.contains("pages") && i < vFolders.size(); ++i) {
+        progress("page images: " + vFolders[i].sName);
+        measurePageImages(vFolders[i], vResults[i]);
+    }
+    double dEmptyFrameMs = -1;
+    if (parts.contains("turns")) {
+        progress("empty frames");
+        dEmptyFrameMs = measureEmptyFrame(kEmptyFrames);
+    }
+    for (size_t i = 0; parts.contains("turns") && i < 3; ++i) {
+        progress("timed turns: " + vFolders[i].sName);
+        if (!measureTurns(vFolders[i], iTimedTurns, vResults[i], sRenderer))
+            return 1;
+    }
+    for (const size_t i : {size_t(0), size_t(3)}) {
+        if (!parts.contains("endurance"))
+            break;
+        progress("endurance: " + vFolders[i].sName);
+        if (!measureEndurance(vFolders[i], iTurns, vResults[i]))
+            return 1;
+    }
+    for (const size_t i : {size_t(0), size_t(1)}) {
+        if (!parts.contains("start"))
+            break;
+        progress("start-up: " + vFolders[i].sName);
+        vResults[i].dStartMs = measureStart(vFolders[i]);
+    }
+    printTable(vFolders, vResults, sRenderer, iTurns, dEmptyFrameMs);
+    return 0;
+}
