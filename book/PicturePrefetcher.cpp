@@ -3,13 +3,15 @@
 #include "PictureLoader.h"
 #include "QtBook.h"
 
+#include <QtConcurrent>
+
 PicturePrefetcher::PicturePrefetcher(const QSize &_sizeBound) : sizeBound(_sizeBound) {}
 
 PicturePrefetcher::~PicturePrefetcher()
 {
     bCancel = true;
-    if (pending.valid())
-        pending.wait();
+    if (bPending)
+        pending.waitForFinished();
 }
 
 QImage PicturePrefetcher::picture(const PictureFile &_file)
@@ -26,8 +28,12 @@ void PicturePrefetcher::prefetch(const QString &_sFilePath, const std::vector<in
 {
     collect();
     vPrepared.clear();
-    pending = std::async(std::launch::async, decodeAhead, _sFilePath, _vPages, sizeBound,
-                         std::cref(bCancel));
+    const QSize size = sizeBound;
+    const std::atomic<bool> *pCancel = &bCancel;
+    pending = QtConcurrent::run([_sFilePath, _vPages, size, pCancel] {
+        return decodeAhead(_sFilePath, _vPages, size, *pCancel);
+    });
+    bPending = true;
 }
 
 std::vector<PicturePrefetcher::Prepared>
@@ -61,9 +67,10 @@ QImage PicturePrefetcher::decode(const QString &_sPath, const QSize &_sizeBound)
 
 void PicturePrefetcher::collect()
 {
-    if (!pending.valid())
+    if (!bPending)
         return;
-    std::vector<Prepared> vReady = pending.get();
+    bPending = false;
+    const std::vector<Prepared> vReady = pending.result();
     vPrepared.insert(vPrepared.end(), vReady.begin(), vReady.end());
 }
 

@@ -2,12 +2,12 @@
 
 #include "PictureFile.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <atomic>
-#include <future>
 #include <vector>
 
 // Decodes the pictures of coming pages in the background, so that a page turn finds them
@@ -48,5 +48,7 @@ private:
     std::vector<Prepared> vPrepared;
     Prepared lastHandedOut;
     std::atomic<bool> bCancel{false};
-    std::future<std::vector<Prepared>> pending;
+    // Decoding on Qt's thread pool; bPending while its result has not been collected.
+    QFuture<std::vector<Prepared>> pending;
+    bool bPending = false;
 };
