@@ -3,12 +3,13 @@
 # Usage: deps.sh build|run|test
 set -euo pipefail
 
+# The build also makes the tests and benchmarks, which drive X through XTest.
 packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libgl1-mesa-dri
-          libx11-dev libxcb1-dev fonts-dejavu-core fontconfig)
+          libx11-dev libxcb1-dev libxcb-xtest0-dev fonts-dejavu-core fontconfig)
 case "${1:-build}" in
 run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
 # The Windows checks: a cross compiler and resource compiler, and Wine to run what they build.
-test) packages+=(xvfb libxcb-xtest0-dev locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+test) packages+=(xvfb locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
                  wine64) ;;
 esac
 
