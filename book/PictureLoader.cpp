@@ -3,7 +3,7 @@
 #include <QImageReader>
 
 PictureLoader::PictureLoader(const QSize &_sizeBound, const qint64 &_iMaxPixels)
-    : iBoundWidth(_sizeBound.width()), iBoundHeight(_sizeBound.height()), iMaxPixels(_iMaxPixels)
+    : sizeBound(_sizeBound), iMaxPixels(_iMaxPixels)
 {
 }
 
@@ -13,7 +13,7 @@ QImage PictureLoader::load(const QString &_sFile) const
     const QSize sizeFile = reader.size();
     if (!isAcceptable(sizeFile))
         return QImage();
-    const QSize sizeFit = fitSize(sizeFile, QSize(iBoundWidth, iBoundHeight));
+    const QSize sizeFit = fitSize(sizeFile, sizeBound);
     reader.setScaledSize(sizeFit);
     QImage picture;
     // A failed read may leave a half-made image behind; it is never used.

@@ -28,7 +28,6 @@ public:
 private:
     bool isAcceptable(const QSize &_size) const;
 
-    int iBoundWidth;
-    int iBoundHeight;
+    QSize sizeBound;
     qint64 iMaxPixels;
 };

@@ -137,10 +137,9 @@ bool QtBook::loadFolderPicture(const int &_iPage)
 
 void QtBook::paintNumberedPage(const int &_iPage)
 {
-    // A picture may have left the page image at another size, or null.
-    *pImage = pImage->isNull() ? QImage(kPageWidth, kPageHeight, QImage::Format_RGB32)
-                               : pImage->scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+    // A picture may have left the page image at another size; it is never left null.
+    *pImage =
+        pImage->scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QFont font;
     font.setWeight(QFont::Bold);
     font.setFamily("Times new roman");
