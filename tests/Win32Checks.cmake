@@ -17,8 +17,7 @@ endfunction()
 
 # The Windows icon shows the same picture as the window icon elsewhere.
 pavona_qtest(WindowsIconTest
-    SOURCES WindowsIconTest.cpp ${PROJECT_SOURCE_DIR}/resources/pavona.qrc
-    FUNCTIONS iconFileShowsWindowIcon)
+    SOURCES WindowsIconTest.cpp ${PROJECT_SOURCE_DIR}/resources/pavona.qrc)
 target_compile_definitions(WindowsIconTest PRIVATE
     PAVONA_ICON_FILE="${PROJECT_SOURCE_DIR}/resources/pavona.ico")
 
