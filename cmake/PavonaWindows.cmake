@@ -1,7 +1,23 @@
 # What makes an executable the Windows saver: the GUI subsystem (no console window), the icon
 # and version resources, and the ".scr" extension by which Windows finds screen savers.
 # Used by the program and by the cross-built checks of its resources.
-function(pavona_windows_executable target)
+
+# Writes PavonaVersion.h into the current binary folder from a version "major[.minor[.patch
+# [.tweak]]]" (missing parts are 0) and returns that folder in outDirectory.
+function(pavona_version_header version outDirectory)
+    string(REPLACE "." ";" parts "${version}.0.0.0.0")
+    list(GET parts 0 PAVONA_VERSION_MAJOR)
+    list(GET parts 1 PAVONA_VERSION_MINOR)
+    list(GET parts 2 PAVONA_VERSION_PATCH)
+    list(GET parts 3 PAVONA_VERSION_TWEAK)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/PavonaVersion.h.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/PavonaVersion.h @ONLY)
+    set(${outDirectory} ${CMAKE_CURRENT_BINARY_DIR} PARENT_SCOPE)
+endfunction()
+
+function(pavona_windows_executable target version)
+    pavona_version_header(${version} versionDirectory)
     target_sources(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/pavona.rc)
+    target_include_directories(${target} PRIVATE ${versionDirectory})
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON SUFFIX ".scr")
 endfunction()

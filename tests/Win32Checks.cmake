@@ -60,6 +60,7 @@ ExternalProject_Add(win32_checks
     BINARY_DIR ${win32Build}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
                -DCMAKE_BUILD_TYPE=Release
+               -DPAVONA_VERSION=${PROJECT_VERSION}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${win32Build}/Win32SaverTest.exe ${win32Build}/ResourceTest.scr)

@@ -4,6 +4,7 @@
 // One line per case; the exit code is non-zero on a failure.
 
 #include "CheckReport.h"
+#include "PavonaVersion.h"
 
 #include <windows.h>
 
@@ -333,10 +334,12 @@ void testFixedVersion(CheckReport &_report, std::vector<BYTE> &_vBlock)
     _report.check("version/fixed/present", bFound && pFixed->dwSignature == VS_FFI_SIGNATURE);
     if (!bFound)
         return;
-    _report.check("version/fixed/fileVersion0.0.0.0",
-                  pFixed->dwFileVersionMS == 0 && pFixed->dwFileVersionLS == 0);
-    _report.check("version/fixed/productVersion0.0.0.0",
-                  pFixed->dwProductVersionMS == 0 && pFixed->dwProductVersionLS == 0);
+    const DWORD iHigh = MAKELONG(PAVONA_VERSION_MINOR, PAVONA_VERSION_MAJOR);
+    const DWORD iLow = MAKELONG(PAVONA_VERSION_TWEAK, PAVONA_VERSION_PATCH);
+    _report.check("version/fixed/fileVersion",
+                  pFixed->dwFileVersionMS == iHigh && pFixed->dwFileVersionLS == iLow);
+    _report.check("version/fixed/productVersion",
+                  pFixed->dwProductVersionMS == iHigh && pFixed->dwProductVersionLS == iLow);
     _report.check("version/fixed/application", pFixed->dwFileType == VFT_APP,
                   "file type " + std::to_string(pFixed->dwFileType));
 }
@@ -382,10 +385,14 @@ void testStrings(CheckReport &_report, const std::vector<BYTE> &_vBlock)
     for (const VersionNode &field : pStrings->vChildren[0].vChildren)
         found[narrow(field.sKey)] = narrow(field.sText);
     const std::map<std::string, std::string> expected = {
-        {"CompanyName", ""},        {"FileDescription", ""},
-        {"FileVersion", "0.0.0.0"}, {"LegalCopyright", ""},
-        {"LegalTrademarks", ""},    {"OriginalFilename", "Pavona.scr"},
-        {"ProductName", "Pavona"},  {"ProductVersion", "0.0.0.0"},
+        {"CompanyName", ""},
+        {"FileDescription", ""},
+        {"FileVersion", PAVONA_VERSION_TEXT},
+        {"LegalCopyright", ""},
+        {"LegalTrademarks", ""},
+        {"OriginalFilename", "Pavona.scr"},
+        {"ProductName", "Pavona"},
+        {"ProductVersion", PAVONA_VERSION_TEXT},
     };
     for (const auto &field : expected) {
         const auto it = found.find(field.first);
@@ -410,7 +417,7 @@ void testQueriedStrings(CheckReport &_report, std::vector<BYTE> &_vBlock)
         const wchar_t *sExpected;
     } vCases[] = {{L"\\StringFileInfo\\040904b0\\ProductName", L"Pavona"},
                   {L"\\StringFileInfo\\040904b0\\OriginalFilename", L"Pavona.scr"},
-                  {L"\\StringFileInfo\\040904b0\\FileVersion", L"0.0.0.0"}};
+                  {L"\\StringFileInfo\\040904b0\\FileVersion", L"" PAVONA_VERSION_TEXT}};
     for (const auto &testCase : vCases) {
         wchar_t *pText = nullptr;
         UINT iLength = 0;
