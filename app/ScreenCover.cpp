@@ -1,0 +1,47 @@
+#include "ScreenCover.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QWindow>
+
+ScreenCover::ScreenCover(QScreen *_pScreen, QWidget &_saver)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), pScreen(_pScreen),
+      saver(_saver)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setCursor(QCursor(Qt::BlankCursor));
+    setAttribute(Qt::WA_MouseTracking, true);
+    // The saver's window alone decides when the program ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // A screen of another X screen (or display) is not reached by position alone.
+    create();
+    windowHandle()->setScreen(pScreen);
+    setGeometry(pScreen->geometry());
+}
+
+void ScreenCover::keyPressEvent(QKeyEvent *event)
+{
+    forward(event);
+}
+
+void ScreenCover::mousePressEvent(QMouseEvent *event)
+{
+    forward(event);
+}
+
+void ScreenCover::mouseMoveEvent(QMouseEvent *event)
+{
+    forward(event);
+}
+
+void ScreenCover::forward(QEvent *_pEvent)
+{
+    QCoreApplication::sendEvent(&saver, _pEvent);
+}
