@@ -256,7 +256,15 @@ void XHarness::clickButton(const uint8_t &_iButton)
 
 void XHarness::movePointer(const QPoint &_position)
 {
-    fakeInput(XCB_MOTION_NOTIFY, 0, _position);
+    const Reply<xcb_query_pointer_reply_t> pPointer(xcb_query_pointer_reply(
+        connection.get(), xcb_query_pointer(connection.get(), connection.rootWindow()), nullptr));
+    // XTest moves the pointer only within the X screen it is on; Xvfb has no edge from one
+    // X screen to the next, so the pointer jumps there as a user's would cross.
+    if (pPointer && !pPointer->same_screen)
+        xcb_warp_pointer(connection.get(), XCB_WINDOW_NONE, connection.rootWindow(), 0, 0, 0, 0,
+                         int16_t(_position.x()), int16_t(_position.y()));
+    else
+        fakeInput(XCB_MOTION_NOTIFY, 0, _position);
     sync();
 }
 

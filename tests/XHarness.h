@@ -48,6 +48,7 @@ public:
     // Types printable Latin-1 text; false when a character has no key.
     bool typeText(const QString &_sText);
     void clickButton(const uint8_t &_iButton);
+    // Onto this connection's X screen, from whichever X screen the pointer is on.
     void movePointer(const QPoint &_position);
 
 private:

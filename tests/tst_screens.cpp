@@ -127,11 +127,14 @@ void moveOn(XHarness &_x, const int &_iMoves)
 
 void expectNormalEnd(SaverProcess &_saver, XHarness &_x)
 {
-    QVERIFY2(_saver.waitForExit(), _saver.standardError().constData());
+    // Read once: reading takes the text out of the process's buffer.
+    const bool bEnded = _saver.waitForExit();
+    const QByteArray sError = _saver.standardError();
+    QVERIFY2(bEnded, sError.constData());
     QCOMPARE(_saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(_saver.exitCode(), 0);
     QVERIFY(!_x.rootHasProperty(kSaverState));
-    QCOMPARE(_saver.standardError(), QByteArray());
+    QCOMPARE(sError, QByteArray());
 }
 
 const QStringList kTwoMonitors{"800x600x24", "640x480x24"};
