@@ -20,7 +20,8 @@ ScreenCover::ScreenCover(QScreen *_pScreen, QWidget &_saver)
     setAttribute(Qt::WA_MouseTracking, true);
     // The saver's window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
-    // A screen of another X screen (or display) is not reached by position alone.
+    // Screens of separate X screens all start at (0, 0), so a position alone does not say
+    // which one is meant: the window is put on its screen first.
     create();
     windowHandle()->setScreen(pScreen);
     setGeometry(pScreen->geometry());
