@@ -1,6 +1,7 @@
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
 #include "app/ProcessHeap.h"
+#include "app/ScreenCoverSet.h"
 #include "platform/SaverPlatform.h"
 #include "settings/Pavona3F.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
 
     if (sMode == "/s") {
         Pavona1F window;
+        const ScreenCoverSet covers(window);
         return runLoop(window, true);
     }
     if (sMode == "/p")

@@ -41,12 +41,22 @@ QSize XHarness::screenSize() const
     return geometry(connection.rootWindow()).size();
 }
 
-xcb_window_t XHarness::createHost(const QRect &_geometry)
+const xcb_screen_t *XHarness::screen() const
+{
+    // Each X screen has visuals of its own; a window takes those of its root's screen.
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    while (it.rem > 1 && it.data->root != connection.rootWindow())
+        xcb_screen_next(&it);
+    return it.data;
+}
+
+xcb_window_t XHarness::createHost(const QRect &_geometry, const QRgb &_iColour)
 {
     xcb_connection_t *pConnection = connection.get();
-    const xcb_screen_t *pScreen = xcb_setup_roots_iterator(xcb_get_setup(pConnection)).data;
+    const xcb_screen_t *pScreen = screen();
     const xcb_window_t window = xcb_generate_id(pConnection);
-    const uint32_t values[] = {pScreen->white_pixel};
+    // On a 24-bit true-colour screen a pixel value is its red, green and blue bytes.
+    const uint32_t values[] = {_iColour & 0xffffff};
     xcb_create_window(pConnection, XCB_COPY_FROM_PARENT, window, connection.rootWindow(),
                       int16_t(_geometry.x()), int16_t(_geometry.y()), uint16_t(_geometry.width()),
                       uint16_t(_geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -246,7 +256,15 @@ void XHarness::clickButton(const uint8_t &_iButton)
 
 void XHarness::movePointer(const QPoint &_position)
 {
-    fakeInput(XCB_MOTION_NOTIFY, 0, _position);
+    const Reply<xcb_query_pointer_reply_t> pPointer(xcb_query_pointer_reply(
+        connection.get(), xcb_query_pointer(connection.get(), connection.rootWindow()), nullptr));
+    // XTest moves the pointer only within the X screen it is on; Xvfb has no edge from one
+    // X screen to the next, so the pointer jumps there as a user's would cross.
+    if (pPointer && !pPointer->same_screen)
+        xcb_warp_pointer(connection.get(), XCB_WINDOW_NONE, connection.rootWindow(), 0, 0, 0, 0,
+                         int16_t(_position.x()), int16_t(_position.y()));
+    else
+        fakeInput(XCB_MOTION_NOTIFY, 0, _position);
     sync();
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRgb>
 #include <QVector>
 
 #include <xcb/xcb.h>
@@ -21,7 +22,8 @@ public:
     bool isValid() const { return bValid; }
     QSize screenSize() const;
 
-    xcb_window_t createHost(const QRect &_geometry);
+    // A mapped window on this connection's screen, white unless another 24-bit colour is given.
+    xcb_window_t createHost(const QRect &_geometry, const QRgb &_iColour = 0xffffff);
     void destroyWindow(const xcb_window_t &_window);
     QList<xcb_window_t> children(const xcb_window_t &_parent) const;
     bool isViewable(const xcb_window_t &_window) const;
@@ -46,9 +48,11 @@ public:
     // Types printable Latin-1 text; false when a character has no key.
     bool typeText(const QString &_sText);
     void clickButton(const uint8_t &_iButton);
+    // Onto this connection's X screen, from whichever X screen the pointer is on.
     void movePointer(const QPoint &_position);
 
 private:
+    const xcb_screen_t *screen() const;
     QByteArray property(const xcb_window_t &_window, const xcb_atom_t &_property) const;
     void loadKeyboard();
     bool keyFor(const uint32_t &_iKeySym, xcb_keycode_t &_iKeyCode, bool &_bShift) const;

@@ -110,11 +110,14 @@ void TestSaver::fullScreenEnds()
         QVERIFY(x.rootHasProperty(kSaverState));
         x.pressKey(kKeysymA);
     }
-    QVERIFY2(saver.waitForExit(), saver.standardError().constData());
+    // Read once: reading takes the text out of the process's buffer.
+    const bool bEnded = saver.waitForExit();
+    const QByteArray sError = saver.standardError();
+    QVERIFY2(bEnded, sError.constData());
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
     QVERIFY(!x.rootHasProperty(kSaverState));
-    QCOMPARE(saver.standardError(), QByteArray());
+    QCOMPARE(sError, QByteArray());
 }
 
 void TestSaver::previewLivesInHost_data()

@@ -3,8 +3,12 @@
 set -u
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 "${PAVONA_TEST_SCREEN:-800x600x24}" -dpi 96 -nolisten tcp \
-    3>"$work/display" 2>"$work/xvfb.log" &
+# PAVONA_TEST_SCREEN may name several sizes, one X screen each.
+screens=()
+for size in ${PAVONA_TEST_SCREEN:-800x600x24}; do
+    screens+=(-screen "$((${#screens[@]} / 3))" "$size")
+done
+Xvfb -displayfd 3 "${screens[@]}" -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 200); do
     [ -s "$work/display" ] && break

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QScreen;
+
+// A plain black window over one screen that the saver's book does not show on. Its input
+// goes to the saver's window, so that it ends the saver by the same rules and one count of
+// mouse movements holds for the whole program.
+class ScreenCover : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScreenCover(QScreen *_pScreen, QWidget &_saver);
+
+    QScreen *coveredScreen() const { return pScreen; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void forward(QEvent *_pEvent);
+
+    QScreen *const pScreen;
+    QWidget &saver;
+};

@@ -1,0 +1,271 @@
+// The full-screen saver on a desktop of several monitors. Xvfb gives several monitors as
+// several X screens, which Qt shows as separate screens; with Xinerama (and no RandR) it
+// gives heads that all start at the origin, which Qt shows as screens of one desktop that
+// mirror each other.
+#include "SaverProcess.h"
+#include "XHarness.h"
+#include "XvfbServer.h"
+#include "app/ScreenCoverSet.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+const QByteArray kSaverState = "_PAVONA_SCREENSAVER_RUNNING";
+// What the desktop shows before the saver starts; the book draws no such green.
+constexpr QRgb kDesktop = 0x20e040;
+constexpr QRgb kBlack = 0x000000;
+constexpr QRgb kWhite = 0xffffff;
+constexpr uint32_t kKeysymA = 0x61;
+constexpr int kShowTimeout = 20000;
+
+// How many pixels of each of the given colours the image has, in one pass.
+QVector<int> countPixels(const QImage &_image, const QVector<QRgb> &_vecColours)
+{
+    QVector<int> vecCounts(_vecColours.size(), 0);
+    for (int y = 0; y < _image.height(); ++y) {
+        const QRgb *pLine = reinterpret_cast<const QRgb *>(_image.constScanLine(y));
+        for (int x = 0; x < _image.width(); ++x) {
+            const int iIndex = _vecColours.indexOf(pLine[x] & 0xffffff);
+            if (iIndex >= 0)
+                ++vecCounts[iIndex];
+        }
+    }
+    return vecCounts;
+}
+
+bool isAll(const QImage &_image, const QRgb &_rgb)
+{
+    return !_image.isNull() &&
+           countPixels(_image, {_rgb}).at(0) == _image.width() * _image.height();
+}
+
+// The book on black: white pages, and nothing of the desktop left.
+bool showsBook(const QImage &_image)
+{
+    const QVector<int> vecCounts = countPixels(_image, {kDesktop, kWhite, kBlack});
+    return !_image.isNull() && vecCounts.at(0) == 0 && vecCounts.at(1) > 0 && vecCounts.at(2) > 0;
+}
+
+// Polls until _check holds or the time is up. Unlike QTRY_VERIFY it counts real time, which
+// matters as every look at the screens takes a while on a busy machine.
+template <typename Check> bool waitFor(const Check &_check)
+{
+    const QDeadlineTimer deadline(kShowTimeout);
+    while (!_check()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+void saveScreenshot(const QImage &_image, const QString &_sName)
+{
+    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
+    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName + ".png");
+}
+
+// Our X connection reads the display and X screen from DISPLAY.
+std::unique_ptr<XHarness> harnessOn(const QByteArray &_sDisplay)
+{
+    qputenv("DISPLAY", _sDisplay);
+    return std::make_unique<XHarness>();
+}
+
+// A private X server whose every X screen shows a green desktop window, and the test's
+// connection to each X screen. The saver started afterwards runs on this server.
+class Desktop
+{
+public:
+    Desktop(const QStringList &_listSizes, const QStringList &_listExtra, const int &_iXScreens)
+        : server(_listSizes, _listExtra)
+    {
+        for (int i = 0; server.isRunning() && i < _iXScreens; ++i) {
+            vecScreens.push_back(harnessOn(server.display(i)));
+            XHarness &x = *vecScreens.back();
+            x.createHost(QRect(QPoint(0, 0), x.screenSize()), kDesktop);
+        }
+        qputenv("DISPLAY", server.display());
+    }
+
+    bool isValid() const
+    {
+        return server.isRunning() && !vecScreens.empty() && vecScreens.front()->isValid();
+    }
+    int count() const { return int(vecScreens.size()); }
+    XHarness &screen(const int &_iScreen) { return *vecScreens.at(size_t(_iScreen)); }
+
+private:
+    XvfbServer server;
+    std::vector<std::unique_ptr<XHarness>> vecScreens;
+};
+
+// Screen 0 shows the book, every other X screen is black.
+bool showsSaver(Desktop &_desktop)
+{
+    if (!showsBook(_desktop.screen(0).grabScreen()))
+        return false;
+    for (int i = 1; i < _desktop.count(); ++i)
+        if (!isAll(_desktop.screen(i).grabScreen(), kBlack))
+            return false;
+    return true;
+}
+
+void moveOn(XHarness &_x, const int &_iMoves)
+{
+    // One at a time: Qt merges moves that queue up while a frame is drawn.
+    for (int i = 0; i < _iMoves; ++i) {
+        _x.movePointer(QPoint(100 + 13 * i, 80 + 7 * i));
+        QTest::qWait(200);
+    }
+}
+
+void expectNormalEnd(SaverProcess &_saver, XHarness &_x)
+{
+    // Read once: reading takes the text out of the process's buffer.
+    const bool bEnded = _saver.waitForExit();
+    const QByteArray sError = _saver.standardError();
+    QVERIFY2(bEnded, sError.constData());
+    QCOMPARE(_saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(_saver.exitCode(), 0);
+    QVERIFY(!_x.rootHasProperty(kSaverState));
+    QCOMPARE(sError, QByteArray());
+}
+
+const QStringList kTwoMonitors{"800x600x24", "640x480x24"};
+
+} // namespace
+
+class TestScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyScreenCovered_data();
+    void everyScreenCovered();
+    void inputOnCoverEnds_data();
+    void inputOnCoverEnds();
+    void screenComesAndGoes();
+};
+
+void TestScreens::everyScreenCovered_data()
+{
+    QTest::addColumn<QStringList>("listSizes");
+    QTest::addColumn<QStringList>("listExtra");
+    QTest::addColumn<int>("iXScreens");
+    QTest::newRow("one monitor") << QStringList{"1024x768x24"} << QStringList() << 1;
+    QTest::newRow("two monitors") << kTwoMonitors << QStringList() << 2;
+    QTest::newRow("three monitors")
+        << QStringList{"1024x768x24", "640x480x24", "800x600x24"} << QStringList() << 3;
+    // Two heads over the same corner of one desktop: both show the book, none is covered.
+    QTest::newRow("mirrored heads")
+        << kTwoMonitors << QStringList{"+xinerama", "-extension", "RANDR"} << 1;
+}
+
+void TestScreens::everyScreenCovered()
+{
+    QFETCH(QStringList, listSizes);
+    QFETCH(QStringList, listExtra);
+    QFETCH(int, iXScreens);
+    Desktop desktop(listSizes, listExtra, iXScreens);
+    QVERIFY(desktop.isValid());
+    SaverProcess saver;
+    saver.start({"/s"});
+    QVERIFY(waitFor([&] { return showsSaver(desktop); }));
+
+    const QString sRow = QString(QTest::currentDataTag()).replace(' ', '-');
+    for (int i = 0; i < desktop.count(); ++i) {
+        XHarness &x = desktop.screen(i);
+        saveScreenshot(x.grabScreen(), QString("screens-%1-%2").arg(sRow).arg(i));
+        QCOMPARE(x.geometry(x.topLevelOf(saver.pid())), QRect(QPoint(0, 0), x.screenSize()));
+    }
+    QVERIFY(desktop.screen(0).rootHasProperty(kSaverState));
+    desktop.screen(0).pressKey(kKeysymA);
+    expectNormalEnd(saver, desktop.screen(0));
+    // Once the saver is gone the desktop shows again.
+    XHarness &last = desktop.screen(desktop.count() - 1);
+    QVERIFY(waitFor([&] { return isAll(last.grabScreen(), kDesktop); }));
+}
+
+void TestScreens::inputOnCoverEnds_data()
+{
+    QTest::addColumn<int>("iBookMoves");
+    QTest::addColumn<int>("iCoverMoves");
+    QTest::addColumn<QString>("sThen");
+    QTest::addColumn<bool>("bEnds");
+    QTest::newRow("key") << 0 << 1 << "key" << true;
+    QTest::newRow("left button") << 0 << 1 << "button 1" << true;
+    QTest::newRow("right button") << 0 << 1 << "button 3" << true;
+    QTest::newRow("wheel") << 0 << 1 << "wheel" << false;
+    QTest::newRow("eleven moves on both screens") << 5 << 6 << QString() << false;
+    QTest::newRow("twelve moves on both screens") << 6 << 6 << QString() << true;
+}
+
+void TestScreens::inputOnCoverEnds()
+{
+    QFETCH(int, iBookMoves);
+    QFETCH(int, iCoverMoves);
+    QFETCH(QString, sThen);
+    QFETCH(bool, bEnds);
+    Desktop desktop(kTwoMonitors, {}, 2);
+    QVERIFY(desktop.isValid());
+    XHarness &book = desktop.screen(0);
+    XHarness &cover = desktop.screen(1);
+    SaverProcess saver;
+    saver.start({"/s"});
+    QVERIFY(waitFor([&] { return showsSaver(desktop); }));
+
+    moveOn(book, iBookMoves);
+    moveOn(cover, iCoverMoves);
+    if (sThen == "key")
+        cover.pressKey(kKeysymA);
+    else if (sThen == "wheel") {
+        cover.clickButton(4);
+        cover.clickButton(5);
+    } else if (!sThen.isEmpty())
+        cover.clickButton(uint8_t(sThen.section(' ', 1).toInt()));
+    if (!bEnds) {
+        QVERIFY(!saver.waitForExit(1500));
+        QVERIFY(showsSaver(desktop));
+        cover.pressKey(kKeysymA);
+    }
+    expectNormalEnd(saver, book);
+}
+
+// Qt reports no monitor coming or going on Xvfb's X screens, so the test gives the screen
+// signals that Qt gives on a real desktop, with a real screen of this server.
+void TestScreens::screenComesAndGoes()
+{
+    const QList<QScreen *> listScreens = QGuiApplication::screens();
+    QCOMPARE(listScreens.size(), 2);
+    const QByteArray sDisplay = qgetenv("DISPLAY");
+    const std::unique_ptr<XHarness> pOther = harnessOn(sDisplay + ".1");
+    qputenv("DISPLAY", sDisplay);
+    QVERIFY(pOther->isValid());
+    pOther->createHost(QRect(QPoint(0, 0), pOther->screenSize()), kDesktop);
+    QWidget saver;
+    {
+        const ScreenCoverSet covers(saver);
+        QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kBlack); }));
+        emit qApp->screenRemoved(listScreens.at(1));
+        QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kDesktop); }));
+        emit qApp->screenAdded(listScreens.at(1));
+        QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kBlack); }));
+        saveScreenshot(pOther->grabScreen(), "screens-added-again");
+        // The saver's own screen gets no cover.
+        emit qApp->screenAdded(listScreens.at(0));
+        int iShown = 0;
+        for (const QWidget *pWindow : QApplication::topLevelWidgets())
+            iShown += pWindow->isVisible();
+        QCOMPARE(iShown, 1);
+    }
+    QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kDesktop); }));
+}
+
+QTEST_MAIN(TestScreens)
+#include "tst_screens.moc"
