@@ -396,3 +396,15 @@ QByteArray PictureFixtures::gifHeader(const QSize &_size)
     gif.append(char(0x3b)); // trailer
     return gif;
 }
+
+int PictureFixtures::countRedPixels(const QImage &_image)
+{
+    int iCount = 0;
+    for (int y = 0; y < _image.height(); ++y) {
+        const auto *pLine = reinterpret_cast<const QRgb *>(_image.constScanLine(y));
+        for (int x = 0; x < _image.width(); ++x)
+            if (qRed(pLine[x]) > 200 && qGreen(pLine[x]) < 60 && qBlue(pLine[x]) < 60)
+                ++iCount;
+    }
+    return iCount;
+}

@@ -35,6 +35,9 @@ public:
     // nothing, so a tiny file decodes into a huge image.
     static bool writePngBomb(const QString &_sPath, const QSize &_size);
 
+    // Pixels of a clear red, as a red picture shows on screen.
+    static int countRedPixels(const QImage &_image);
+
 private:
     static QByteArray pngHeader(const QSize &_size);
     static QByteArray bmpHeader(const QSize &_size);

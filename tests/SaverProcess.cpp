@@ -16,6 +16,18 @@ SaverProcess::~SaverProcess()
     process.waitForFinished();
 }
 
+void SaverProcess::setVariable(const QString &_sName, const QString &_sValue)
+{
+    QProcessEnvironment environment = process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    if (_sValue.isNull())
+        environment.remove(_sName);
+    else
+        environment.insert(_sName, _sValue);
+    process.setProcessEnvironment(environment);
+}
+
 void SaverProcess::start(const QStringList &_listArguments)
 {
     process.setArguments(_listArguments);

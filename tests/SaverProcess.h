@@ -13,6 +13,8 @@ public:
     ~SaverProcess();
 
     QString folder() const { return dir.path(); }
+    // For the next start: the variable set to _sValue, or removed when _sValue is null.
+    void setVariable(const QString &_sName, const QString &_sValue);
     void start(const QStringList &_listArguments);
     bool waitForExit(const int &_iMilliseconds = 10000);
     bool isRunning() const { return process.state() != QProcess::NotRunning; }
