@@ -6,6 +6,7 @@ SaverProcess::SaverProcess()
 {
     QFile::copy(PAVONA_EXECUTABLE, dir.filePath("Pavona.scr"));
     process.setProgram(dir.filePath("Pavona.scr"));
+    setVariable("XDG_CONFIG_HOME", dir.filePath("config"));
 }
 
 SaverProcess::~SaverProcess()

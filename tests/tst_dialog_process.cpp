@@ -65,7 +65,7 @@ void TestDialogProcess::opensDialog()
     QFETCH(uint, key);
     QFETCH(bool, saved);
     SaverProcess process;
-    const QString sIni = process.folder() + "/Pavona.ini";
+    const QString sIni = process.userSettingsFile();
     process.start(arguments);
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(process.pid(), "Settings"), kStartTimeoutMs);
     QVERIFY(!QFile::exists(sIni));
@@ -101,10 +101,9 @@ void TestDialogProcess::chosenFolderIsShownBySaver()
     QVERIFY(x.pressKey(kReturnKeySym));
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(QSettings(program.folder() + "/Pavona.ini", QSettings::IniFormat)
-                 .value("FilePath")
-                 .toString(),
-             sImages);
+    QCOMPARE(
+        QSettings(program.userSettingsFile(), QSettings::IniFormat).value("FilePath").toString(),
+        sImages);
 
     program.start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(program.pid()), kStartTimeoutMs);
