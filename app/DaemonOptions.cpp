@@ -58,7 +58,8 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
         sError = parser.errorText();
         return false;
     }
-    bHasFolder = parser.isSet(kFolder);
+    // A daemon's settings may pass an empty folder for "not chosen"; the settings file's stays.
+    bHasFolder = !parser.value(kFolder).isEmpty();
     sFolder = parser.value(kFolder);
     // The preview's own window wins over the one the daemon would have drawn in.
     if (parser.isSet(kWindowId))

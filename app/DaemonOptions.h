@@ -24,6 +24,7 @@ public:
     quint32 window() const { return iWindow; }
     // One line saying that the window given names no window.
     QString windowError() const;
+    // Whether a folder for this run was given; an empty one counts as none.
     bool hasFolder() const { return bHasFolder; }
     QString folder() const { return sFolder; }
     QString error() const { return sError; }

@@ -9,8 +9,10 @@ packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libg
 case "${1:-build}" in
 run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
 # The Windows checks: a cross compiler and resource compiler, and Wine to run what they build.
+# The Linux install: the Debian package tools and checkers, and the real xscreensaver.
 test) packages+=(xvfb locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
-                 wine64) ;;
+                 wine64 dpkg-dev lintian desktop-file-utils libxml2-utils groff-base
+                 xscreensaver xscreensaver-gl) ;;
 esac
 
 missing=()

@@ -397,13 +397,17 @@ QByteArray PictureFixtures::gifHeader(const QSize &_size)
     return gif;
 }
 
-int PictureFixtures::countRedPixels(const QImage &_image)
+int PictureFixtures::countPixelsNear(const QImage &_image, const QColor &_color)
 {
+    constexpr int kTolerance = 55;
+    const QImage image = _image.convertToFormat(QImage::Format_RGB32);
     int iCount = 0;
-    for (int y = 0; y < _image.height(); ++y) {
-        const auto *pLine = reinterpret_cast<const QRgb *>(_image.constScanLine(y));
-        for (int x = 0; x < _image.width(); ++x)
-            if (qRed(pLine[x]) > 200 && qGreen(pLine[x]) < 60 && qBlue(pLine[x]) < 60)
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pLine = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAbs(qRed(pLine[x]) - _color.red()) <= kTolerance &&
+                qAbs(qGreen(pLine[x]) - _color.green()) <= kTolerance &&
+                qAbs(qBlue(pLine[x]) - _color.blue()) <= kTolerance)
                 ++iCount;
     }
     return iCount;

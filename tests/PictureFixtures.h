@@ -35,8 +35,9 @@ public:
     // nothing, so a tiny file decodes into a huge image.
     static bool writePngBomb(const QString &_sPath, const QSize &_size);
 
-    // Pixels of a clear red, as a red picture shows on screen.
-    static int countRedPixels(const QImage &_image);
+    // Pixels within a small distance of _color in every channel, as a picture of that colour
+    // shows on screen.
+    static int countPixelsNear(const QImage &_image, const QColor &_color);
 
 private:
     static QByteArray pngHeader(const QSize &_size);

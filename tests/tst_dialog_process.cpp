@@ -109,8 +109,8 @@ void TestDialogProcess::chosenFolderIsShownBySaver()
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(program.pid()), kStartTimeoutMs);
     // The first pages are folder pictures: red where a generated page would be white.
     QImage screen;
-    QTRY_VERIFY_WITH_TIMEOUT(PictureFixtures::countRedPixels(screen = x.grabScreen()) > 5000,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        PictureFixtures::countPixelsNear(screen = x.grabScreen(), Qt::red) > 5000, 10000);
     saveScreenshot(screen, "saver-after-dialog.png");
     x.clickButton(1);
     QVERIFY(program.waitForExit());

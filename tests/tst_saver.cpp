@@ -1,6 +1,7 @@
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "XHarness.h"
+#include "book/SettingsFile.h"
 
 #include <QtTest>
 
@@ -244,8 +245,9 @@ void TestSaver::daemonModes_data()
     QTest::addColumn<QStringList>("listArguments");
     // The daemon's window variable; null when it is not set.
     QTest::addColumn<QString>("sVariable");
-    // "full screen", "host" (drawn into the host, red when FOLDER is given), "dialog" or
-    // "error".
+    // "full screen", "host" (drawn into the host), "dialog" or "error". The saver shows the
+    // red picture of the folder in the user's settings file, or white pages where FOLDER, an
+    // empty folder, takes its place.
     QTest::addColumn<QString>("sOutcome");
     const QString sUnset;
     QTest::newRow("--root, no variable") << QStringList{"--root"} << sUnset << "full screen";
@@ -263,6 +265,8 @@ void TestSaver::daemonModes_data()
         << "host";
     QTest::newRow("--folder, variable") << QStringList{"--root", "--folder", "FOLDER"} << "HOSTX"
                                         << "host";
+    QTest::newRow("--folder empty") << QStringList{"--root", "--folder", ""} << "HOSTX"
+                                    << "host";
     QTest::newRow("--folder first, --window-id")
         << QStringList{"--folder", "FOLDER", "--window-id", "HOST"} << sUnset << "host";
     QTest::newRow("variable without --root") << QStringList{"--folder", "FOLDER"} << "HOST"
@@ -292,9 +296,19 @@ void TestSaver::daemonModes()
     const xcb_window_t gone = x.createHost(QRect(0, 0, 50, 50));
     x.destroyWindow(gone);
     SaverProcess saver;
-    const QString sFolder = saver.folder() + "/pictures";
+    const QString sPictures = saver.folder() + "/pictures";
+    QVERIFY(QDir().mkpath(sPictures));
+    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
+    QVERIFY(QDir().mkpath(QFileInfo(saver.userSettingsFile()).absolutePath()));
+    QVERIFY(SettingsFile::writeFilePath(saver.userSettingsFile(), sPictures));
+    const QString sFolder = saver.folder() + "/empty";
     QVERIFY(QDir().mkpath(sFolder));
-    QVERIFY(PictureFixtures::writeSolid(sFolder + "/red.png", QSize(300, 450), Qt::red));
+    const bool bOwnFolder = listArguments.contains("FOLDER");
+    const auto showsPages = [&](const QImage &_image) {
+        const int iRed = PictureFixtures::countPixelsNear(_image, Qt::red);
+        return bOwnFolder ? iRed == 0 && PictureFixtures::countPixelsNear(_image, Qt::white) > 2000
+                          : iRed > 2000;
+    };
     for (QString &sArgument : listArguments)
         sArgument = expand(sArgument, host, gone, sFolder);
     saver.setVariable("XSCREENSAVER_WINDOW", expand(sVariable, host, gone, sFolder));
@@ -313,11 +327,7 @@ void TestSaver::daemonModes()
         const xcb_window_t view = x.viewableChildOf(host);
         QCOMPARE(x.geometry(view), QRect(0, 0, 320, 240));
         QVERIFY(!x.rootHasProperty(kSaverState));
-        if (listArguments.contains("--folder")) {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                PictureFixtures::countRedPixels(x.grabScreen(QRect(40, 30, 320, 240))) > 2000,
-                kWindowTimeout);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(showsPages(x.grabScreen(QRect(40, 30, 320, 240))), kWindowTimeout);
         // The daemon owns the input; the view follows its window's size and ends with it.
         x.movePointer(QPoint(100, 100));
         giveInput(x, "key a");
@@ -338,10 +348,7 @@ void TestSaver::daemonModes()
         }
         QCOMPARE(x.geometry(window), QRect(QPoint(0, 0), x.screenSize()));
         QVERIFY(x.rootHasProperty(kSaverState));
-        if (listArguments.contains("--folder")) {
-            QTRY_VERIFY_WITH_TIMEOUT(PictureFixtures::countRedPixels(x.grabScreen()) > 5000,
-                                     kWindowTimeout);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(showsPages(x.grabScreen()), kWindowTimeout);
         x.pressKey(kKeysymA);
     }
     QVERIFY(saver.waitForExit());

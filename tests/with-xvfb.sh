@@ -3,7 +3,12 @@
 set -u
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 "${PAVONA_TEST_SCREEN:-800x600x24}" -dpi 96 -nolisten tcp \
+# PAVONA_TEST_SCREENS=2 gives the server a second screen of the same size.
+screens=()
+for ((i = 0; i < ${PAVONA_TEST_SCREENS:-1}; i++)); do
+    screens+=(-screen "$i" "${PAVONA_TEST_SCREEN:-800x600x24}")
+done
+Xvfb -displayfd 3 "${screens[@]}" -dpi 96 -nolisten tcp \
     3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 200); do
