@@ -300,6 +300,7 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
                                "unfade:\t\tFalse\nsplash:\t\tFalse\ntimeout:\t0:30:00\n"
                                "cycle:\t\t0:30:00\nprograms:\t\t\t\t\t\t\t      \\\n"
                                "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n\n";
+    QVERIFY(readFile(PAVONA_SOURCE_DIR "/README.md").contains(kAddToXscreensaver));
     const QString sSettings = user.home() + "/.xscreensaver";
     QVERIFY(PictureFixtures::writeBytes(sSettings, sBefore));
     QVERIFY(user.give());
