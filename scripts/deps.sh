@@ -11,10 +11,11 @@ run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
 # cpack's Debian package takes its dependencies from dpkg-shlibdeps.
 package) packages+=(dpkg-dev) ;;
 # The Windows checks: a cross compiler and resource compiler, and Wine to run what they build.
-# The Linux install: the Debian package tools and checkers, and the real xscreensaver.
+# The Linux install: the Debian package tools and checkers, and the real xscreensaver and
+# mate-screensaver (in a D-Bus session of its own).
 test) packages+=(xvfb locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
                  wine64 dpkg-dev lintian desktop-file-utils libxml2-utils groff-base
-                 xscreensaver xscreensaver-gl) ;;
+                 xscreensaver xscreensaver-gl mate-screensaver dbus) ;;
 esac
 
 missing=()

@@ -21,9 +21,9 @@ public:
     // Runs a command as the user and gives its exit code, -1 when it did not end normally.
     int run(const QStringList &_listCommand) const;
     void start(QProcess &_process, const QStringList &_listCommand) const;
-
-private:
+    // The command line that runs _listCommand as the user.
     QStringList asUser(const QStringList &_listCommand) const;
 
+private:
     QTemporaryDir dir;
 };

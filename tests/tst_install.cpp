@@ -90,11 +90,13 @@ QByteArray validationErrors(const QString &_sFile)
     return sErrors;
 }
 
-// Processes running the program file _sProgram, as another process sees them.
+// Processes running the program file _sProgram, as another process sees them, or as one in
+// another mount namespace sees them when _sProgram is no real file here.
 QList<qint64> processesOf(const QString &_sProgram)
 {
     QList<qint64> listPids;
-    const QString sTarget = QFileInfo(_sProgram).canonicalFilePath();
+    const QFileInfo program(_sProgram);
+    const QString sTarget = program.exists() ? program.canonicalFilePath() : _sProgram;
     for (const QString &sPid : QDir("/proc").entryList(QDir::Dirs)) {
         bool bNumber = false;
         const qint64 iPid = sPid.toLongLong(&bNumber);
@@ -130,6 +132,7 @@ private slots:
     void debianPackage();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
+    void mateRunsIt();
 
 private:
     void runUnderXscreensaver(const int &_iScreens);
@@ -343,6 +346,60 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
 
     user.run({"xscreensaver-command", "-exit"});
     QVERIFY(daemon.waitForFinished(10000));
+}
+
+void TestInstall::mateRunsIt()
+{
+    // MATE runs only savers that lie in the system's folder of them. A private mount
+    // namespace shows the staged folder there to this test's processes alone.
+    if (::geteuid() != 0 || run("unshare", {"-m", "true"}).iExitCode != 0)
+        QSKIP("needs root and mount namespaces to show the staged program where MATE looks");
+    XHarness x;
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    const QString sPictures = user.home() + "/Pictures";
+    QVERIFY(QDir().mkpath(sPictures));
+    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
+    QVERIFY(QDir().mkpath(user.home() + "/.config/pavona"));
+    QVERIFY(PictureFixtures::writeBytes(user.home() + "/.config/pavona/Pavona.ini",
+                                        "[General]\nFilePath=" + sPictures.toUtf8() + "\n"));
+    // MATE's own settings, through GLib's key file: Pavona alone, no lock.
+    QVERIFY(QDir().mkpath(user.home() + "/.config/glib-2.0/settings"));
+    QVERIFY(PictureFixtures::writeBytes(user.home() + "/.config/glib-2.0/settings/keyfile",
+                                        "[org/mate/screensaver]\nmode='single'\n"
+                                        "themes=['screensavers-pavona']\nlock-enabled=false\n"));
+    QVERIFY(user.give());
+    // In a session bus of its own: the daemon, activated once it answers, until "stop" appears.
+    const QString sSession = "mate-screensaver --no-daemon 2>/dev/null & daemon=$!;"
+                             "until mate-screensaver-command --query >/dev/null 2>&1;"
+                             "do sleep 0.5; done;"
+                             "mate-screensaver-command --activate >/dev/null;"
+                             "until [ -e \"$HOME/stop\" ]; do sleep 0.2; done;"
+                             "kill $daemon; wait";
+    const QStringList listSession =
+        user.asUser({"env", "GSETTINGS_BACKEND=keyfile",
+                     "XDG_DATA_DIRS=" + stageDir.filePath("usr/share") + ":/usr/share",
+                     "dbus-run-session", "--", "sh", "-c", sSession});
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.start("unshare", QStringList{"-m", "--propagation", "private", "sh", "-c",
+                                         "mount --bind \"$0\" /usr/libexec/xscreensaver && "
+                                         "exec \"$@\"",
+                                         stageDir.filePath("usr/libexec/xscreensaver")} +
+                                 listSession);
+    QVERIFY(session.waitForStarted());
+
+    const QString sProgram = "/usr/libexec/xscreensaver/pavona";
+    QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), 1, kStartTimeoutMs);
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        PictureFixtures::countPixelsNear(screen = x.grabScreen(), Qt::red) > 5000, kStartTimeoutMs);
+    saveScreenshot(screen, "mate-screensaver.png");
+
+    QVERIFY(PictureFixtures::writeBytes(user.home() + "/stop", ""));
+    QVERIFY(session.waitForFinished(kStartTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kStartTimeoutMs);
+    QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
 }
 
 QTEST_MAIN(TestInstall)
