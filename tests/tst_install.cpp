@@ -90,6 +90,16 @@ QByteArray validationErrors(const QString &_sFile)
     return sErrors;
 }
 
+// The settings of the user whose home is _sHome name a folder with one red picture.
+bool writeRedPictures(const QString &_sHome)
+{
+    const QString sPictures = _sHome + "/Pictures";
+    return QDir().mkpath(sPictures) && QDir().mkpath(_sHome + "/.config/pavona") &&
+           PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red) &&
+           PictureFixtures::writeBytes(_sHome + "/.config/pavona/Pavona.ini",
+                                       "[General]\nFilePath=" + sPictures.toUtf8() + "\n");
+}
+
 // Processes running the program file _sProgram, as another process sees them, or as one in
 // another mount namespace sees them when _sProgram is no real file here.
 QList<qint64> processesOf(const QString &_sProgram)
@@ -290,13 +300,7 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
     QVERIFY(x.isValid());
     DaemonUser user;
     QVERIFY(user.isValid());
-    // The user's own settings name a folder with one red picture.
-    const QString sPictures = user.home() + "/Pictures";
-    QVERIFY(QDir().mkpath(sPictures));
-    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
-    QVERIFY(QDir().mkpath(user.home() + "/.config/pavona"));
-    QVERIFY(PictureFixtures::writeBytes(user.home() + "/.config/pavona/Pavona.ini",
-                                        "[General]\nFilePath=" + sPictures.toUtf8() + "\n"));
+    QVERIFY(writeRedPictures(user.home()));
     // The user's xscreensaver settings, with one other saver in its list; the documented
     // command adds Pavona once and changes nothing else.
     const QByteArray sBefore = "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nfade:\t\tFalse\n"
@@ -357,12 +361,7 @@ void TestInstall::mateRunsIt()
     XHarness x;
     DaemonUser user;
     QVERIFY(user.isValid());
-    const QString sPictures = user.home() + "/Pictures";
-    QVERIFY(QDir().mkpath(sPictures));
-    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
-    QVERIFY(QDir().mkpath(user.home() + "/.config/pavona"));
-    QVERIFY(PictureFixtures::writeBytes(user.home() + "/.config/pavona/Pavona.ini",
-                                        "[General]\nFilePath=" + sPictures.toUtf8() + "\n"));
+    QVERIFY(writeRedPictures(user.home()));
     // MATE's own settings, through GLib's key file: Pavona alone, no lock.
     QVERIFY(QDir().mkpath(user.home() + "/.config/glib-2.0/settings"));
     QVERIFY(PictureFixtures::writeBytes(user.home() + "/.config/glib-2.0/settings/keyfile",
