@@ -1,3 +1,4 @@
+#include "app/DaemonOptions.h"
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
 #include "app/ProcessHeap.h"
@@ -11,6 +12,11 @@
 #include <QStringList>
 
 #include <cstdio>
+
+#ifndef Q_OS_WIN
+#include "platform/posix/TerminationSignals.h"
+#include "platform/x11/HostSizeFollower.h"
+#endif
 
 namespace
 {
@@ -40,6 +46,38 @@ int runPreview(const QString &_sHandle)
     return runLoop(window, false);
 }
 
+#ifndef Q_OS_WIN
+void takeFolder(QtBook &_book, const DaemonOptions &_options)
+{
+    if (_options.hasFolder())
+        _book.setFilePath(_options.folder());
+}
+
+// Started by a Linux screen-saver daemon: into its window, which owns all input and whose
+// size the view follows, or full screen as "/s" when it names none.
+int runForDaemon(const QStringList &_listArguments)
+{
+    DaemonOptions options;
+    if (!options.parse(_listArguments, qEnvironmentVariable("XSCREENSAVER_WINDOW"))) {
+        std::fprintf(stderr, "Pavona: %s\n", qPrintable(options.error()));
+        return 1;
+    }
+    if (!options.hasWindow()) {
+        Pavona1F window;
+        takeFolder(window, options);
+        return runLoop(window, true);
+    }
+    if (!SaverPlatform::hostExists(options.window())) {
+        std::fprintf(stderr, "Pavona: %s\n", qPrintable(options.windowError()));
+        return 1;
+    }
+    Pavona2F window(options.window());
+    new HostSizeFollower(window, options.window());
+    takeFolder(window, options);
+    return runLoop(window, false);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -53,8 +91,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName("Pavona");
     QApplication::setWindowIcon(QIcon(":/pavona.png"));
     SaverPlatform::silenceNativeErrors();
+#ifndef Q_OS_WIN
+    const TerminationSignals signalsEndTheRun;
+#endif
     const QStringList listArguments = QCoreApplication::arguments();
     const QString sMode = argc >= 2 ? listArguments.at(1).toLower() : QString();
+#ifndef Q_OS_WIN
+    if (DaemonOptions::isDaemonCommandLine(listArguments))
+        return runForDaemon(listArguments);
+#endif
 
     if (sMode == "/s") {
         Pavona1F window;

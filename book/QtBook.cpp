@@ -17,13 +17,12 @@ namespace
 constexpr int kPageWidth = 500;
 constexpr int kPageHeight = 750;
 constexpr int kFramesPerTurn = 100;
-const char *const kIniFileName = "/Pavona.ini";
 } // namespace
 
 int QtBook::iFrameCount = 0;
 
 QtBook::QtBook(QWidget *parent)
-    : QtWidgetGL(parent), sIniFile(QCoreApplication::applicationDirPath() + kIniFileName),
+    : QtWidgetGL(parent), sIniFile(SettingsFile::location(QCoreApplication::applicationDirPath())),
       pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32)),
       pPrefetcher(std::make_unique<PicturePrefetcher>(QSize(kPageWidth, kPageHeight)))
 {

@@ -1,12 +1,29 @@
 #include "SettingsFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace
 {
 const char *const kFilePathKey = "FilePath";
+const QString kFileName = "Pavona.ini";
 } // namespace
+
+QString SettingsFile::location(const QString &_sProgramFolder)
+{
+    const QString sBeside = _sProgramFolder + "/" + kFileName;
+#ifdef Q_OS_WIN
+    return sBeside;
+#else
+    if (QFile::exists(sBeside))
+        return sBeside;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/pavona/" +
+           kFileName;
+#endif
+}
 
 QString SettingsFile::readFilePath(const QString &_sIniFile)
 {
@@ -21,6 +38,8 @@ QString SettingsFile::readFilePath(const QString &_sIniFile)
 
 bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFilePath)
 {
+    // When the folder cannot be made, QSettings reports the failed write below.
+    QDir().mkpath(QFileInfo(_sIniFile).absolutePath());
     QSettings settings(_sIniFile, QSettings::IniFormat);
     settings.setValue(kFilePathKey, _sFilePath);
     settings.sync();

@@ -7,9 +7,14 @@
 class SettingsFile
 {
 public:
+    // Where the program keeps the file: "Pavona.ini" in _sProgramFolder when that file exists
+    // there (a portable copy, a build tree); otherwise, on systems other than Windows, the
+    // user's configuration folder ($XDG_CONFIG_HOME, else ~/.config) under "pavona".
+    static QString location(const QString &_sProgramFolder);
     // The stored folder; empty when the file is missing, unreadable or malformed, or when
     // it has no such key.
     static QString readFilePath(const QString &_sIniFile);
-    // Stores _sFilePath, also when it is empty. True when the value reached the file.
+    // Stores _sFilePath, also when it is empty, making the file's folder when it is missing.
+    // True when the value reached the file.
     static bool writeFilePath(const QString &_sIniFile, const QString &_sFilePath);
 };

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Installs the Debian packages that building, running or testing needs and that are missing.
-# Usage: deps.sh build|run|test
+# Usage: deps.sh build|run|package|test
 set -euo pipefail
 
 # The build also makes the tests and benchmarks, which drive X through XTest.
@@ -8,9 +8,14 @@ packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libg
           libx11-dev libxcb1-dev libxcb-xtest0-dev fonts-dejavu-core fontconfig)
 case "${1:-build}" in
 run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
+# cpack's Debian package takes its dependencies from dpkg-shlibdeps.
+package) packages+=(dpkg-dev) ;;
 # The Windows checks: a cross compiler and resource compiler, and Wine to run what they build.
+# The Linux install: the Debian package tools and checkers, and the real xscreensaver and
+# mate-screensaver (in a D-Bus session of its own).
 test) packages+=(xvfb locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
-                 wine64) ;;
+                 wine64 dpkg-dev lintian desktop-file-utils libxml2-utils groff-base
+                 xscreensaver xscreensaver-gl mate-screensaver dbus) ;;
 esac
 
 missing=()

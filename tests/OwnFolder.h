@@ -1,8 +1,8 @@
 #pragma once
 
-// "Pavona.ini" is read and written beside the running executable. Tests that build book
-// views in their own process run from a private copy of themselves in a fresh temporary
-// folder, so that test processes running side by side never share that file.
+// "Pavona.ini" is read and written beside the running executable when it exists there. Tests
+// that build book views in their own process run from a private copy of themselves in a
+// fresh temporary folder, so that test processes running side by side never share that file.
 class OwnFolder
 {
 public:

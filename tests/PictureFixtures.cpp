@@ -396,3 +396,19 @@ QByteArray PictureFixtures::gifHeader(const QSize &_size)
     gif.append(char(0x3b)); // trailer
     return gif;
 }
+
+int PictureFixtures::countPixelsNear(const QImage &_image, const QColor &_color)
+{
+    constexpr int kTolerance = 55;
+    const QImage image = _image.convertToFormat(QImage::Format_RGB32);
+    int iCount = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pLine = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAbs(qRed(pLine[x]) - _color.red()) <= kTolerance &&
+                qAbs(qGreen(pLine[x]) - _color.green()) <= kTolerance &&
+                qAbs(qBlue(pLine[x]) - _color.blue()) <= kTolerance)
+                ++iCount;
+    }
+    return iCount;
+}

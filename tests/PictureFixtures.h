@@ -35,6 +35,10 @@ public:
     // nothing, so a tiny file decodes into a huge image.
     static bool writePngBomb(const QString &_sPath, const QSize &_size);
 
+    // Pixels within a small distance of _color in every channel, as a picture of that colour
+    // shows on screen.
+    static int countPixelsNear(const QImage &_image, const QColor &_color);
+
 private:
     static QByteArray pngHeader(const QSize &_size);
     static QByteArray bmpHeader(const QSize &_size);

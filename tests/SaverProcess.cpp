@@ -6,6 +6,7 @@ SaverProcess::SaverProcess()
 {
     QFile::copy(PAVONA_EXECUTABLE, dir.filePath("Pavona.scr"));
     process.setProgram(dir.filePath("Pavona.scr"));
+    setVariable("XDG_CONFIG_HOME", dir.filePath("config"));
 }
 
 SaverProcess::~SaverProcess()
@@ -14,6 +15,18 @@ SaverProcess::~SaverProcess()
         return;
     process.kill();
     process.waitForFinished();
+}
+
+void SaverProcess::setVariable(const QString &_sName, const QString &_sValue)
+{
+    QProcessEnvironment environment = process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    if (_sValue.isNull())
+        environment.remove(_sName);
+    else
+        environment.insert(_sName, _sValue);
+    process.setProcessEnvironment(environment);
 }
 
 void SaverProcess::start(const QStringList &_listArguments)

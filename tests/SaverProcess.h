@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 // "Pavona.scr" started as the screen-saver launcher starts it, from its own copy in a
-// temporary folder so that the settings file beside it belongs to this test alone.
+// temporary folder so that the settings file beside it belongs to this test alone; so does
+// the user's configuration folder, "config" in the same folder.
 class SaverProcess
 {
 public:
@@ -13,6 +14,10 @@ public:
     ~SaverProcess();
 
     QString folder() const { return dir.path(); }
+    // Where the program keeps its settings while no file lies beside it.
+    QString userSettingsFile() const { return dir.filePath("config/pavona/Pavona.ini"); }
+    // For the next start: the variable set to _sValue, or removed when _sValue is null.
+    void setVariable(const QString &_sName, const QString &_sValue);
     void start(const QStringList &_listArguments);
     bool waitForExit(const int &_iMilliseconds = 10000);
     bool isRunning() const { return process.state() != QProcess::NotRunning; }

@@ -29,9 +29,9 @@ if(NOT PAVONA_MINGW_CXX OR NOT PAVONA_MINGW_WINDRES)
     return()
 endif()
 
-# Every source that a Windows build compiles: the X11 layer replaced by the Win32 one.
+# Every source that a Windows build compiles: the X11 and POSIX layers replaced by the Win32 one.
 get_target_property(windowsSources pavona_core SOURCES)
-list(FILTER windowsSources EXCLUDE REGEX "^platform/x11/")
+list(FILTER windowsSources EXCLUDE REGEX "^platform/(x11|posix)/")
 get_target_property(programSources Pavona SOURCES)
 list(FILTER programSources INCLUDE REGEX "\\.cpp$")
 list(APPEND windowsSources ${PAVONA_WIN32_SOURCES} ${programSources})

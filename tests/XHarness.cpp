@@ -72,6 +72,14 @@ void XHarness::destroyWindow(const xcb_window_t &_window)
     sync();
 }
 
+void XHarness::resizeWindow(const xcb_window_t &_window, const QSize &_size)
+{
+    const uint32_t values[] = {uint32_t(_size.width()), uint32_t(_size.height())};
+    xcb_configure_window(connection.get(), _window,
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    sync();
+}
+
 QList<xcb_window_t> XHarness::children(const xcb_window_t &_parent) const
 {
     QList<xcb_window_t> listChildren;

@@ -25,6 +25,7 @@ public:
     // A mapped window on this connection's screen, white unless another 24-bit colour is given.
     xcb_window_t createHost(const QRect &_geometry, const QRgb &_iColour = 0xffffff);
     void destroyWindow(const xcb_window_t &_window);
+    void resizeWindow(const xcb_window_t &_window, const QSize &_size);
     QList<xcb_window_t> children(const xcb_window_t &_parent) const;
     bool isViewable(const xcb_window_t &_window) const;
     // Geometry relative to the parent, or a null rectangle when the window is gone.

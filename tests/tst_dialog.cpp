@@ -5,6 +5,7 @@
 
 #include "OwnFolder.h"
 #include "book/QtBook.h"
+#include "book/SettingsFile.h"
 #include "settings/Pavona3F.h"
 #include "settings/QtButtonDirOpen.h"
 
@@ -39,13 +40,15 @@ constexpr int kBeforeQuietEndMs = 250;
 constexpr int kTooLateMs = 450;
 constexpr int kAfterQuietEndMs = 800;
 
+// Nothing lies beside this copy of the program, so the file is the user's.
 QString iniPath()
 {
-    return QCoreApplication::applicationDirPath() + "/Pavona.ini";
+    return SettingsFile::location(QCoreApplication::applicationDirPath());
 }
 
 void writeBytes(const QString &_sPath, const QByteArray &_bytes)
 {
+    QDir().mkpath(QFileInfo(_sPath).absolutePath());
     QFile file(_sPath);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
     file.write(_bytes);
@@ -535,16 +538,25 @@ void TestDialog::unwritableSettings_data()
                                                << "directory";
     QTest::newRow("a link into a missing folder") << "link"
                                                   << "No such file or directory";
+    QTest::newRow("a configuration folder under a file") << "config"
+                                                         << "does not exist";
 }
 
 void TestDialog::unwritableSettings()
 {
     QFETCH(QString, obstacle);
     QFETCH(QString, reason);
-    if (obstacle == "folder")
+    const QByteArray sConfigHome = qgetenv("XDG_CONFIG_HOME");
+    const QString sBlocker = tmp.path() + "/file";
+    if (obstacle == "folder") {
         QVERIFY(QDir().mkpath(iniPath()));
-    else
+    } else if (obstacle == "link") {
+        QVERIFY(QDir().mkpath(QFileInfo(iniPath()).absolutePath()));
         QVERIFY(QFile::link(tmp.path() + "/missing/Pavona.ini", iniPath()));
+    } else {
+        writeBytes(sBlocker, "not a folder");
+        qputenv("XDG_CONFIG_HOME", (sBlocker + "/config").toUtf8());
+    }
     const QString sNew = makeFolder(tmp, "new");
     Pavona3F dialog;
     showDialog(dialog);
@@ -573,12 +585,15 @@ void TestDialog::unwritableSettings()
     // Once the obstacle is gone, OK saves and closes without a word.
     if (obstacle == "folder")
         QVERIFY(QDir(iniPath()).removeRecursively());
-    else
+    else if (obstacle == "link")
         QVERIFY(QFile::remove(iniPath()));
+    else
+        QVERIFY(QFile::remove(sBlocker));
     QTest::mouseClick(parts.pOk, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(savedFolder(), sNew);
+    qputenv("XDG_CONFIG_HOME", sConfigHome);
     QTest::qWait(100);
     QCOMPARE(iModals, 1);
 }

@@ -2,6 +2,7 @@
 // command lines that open the dialog, driven from outside through the X server, and a folder
 // chosen there that the full-screen saver then shows.
 
+#include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "XHarness.h"
 
@@ -17,18 +18,6 @@ namespace
 constexpr uint32_t kReturnKeySym = 0xff0d;
 constexpr uint32_t kEscapeKeySym = 0xff1b;
 constexpr int kStartTimeoutMs = 15000;
-
-int countRedPixels(const QImage &_image)
-{
-    int iCount = 0;
-    for (int y = 0; y < _image.height(); ++y) {
-        const auto *pLine = reinterpret_cast<const QRgb *>(_image.constScanLine(y));
-        for (int x = 0; x < _image.width(); ++x)
-            if (qRed(pLine[x]) > 200 && qGreen(pLine[x]) < 60 && qBlue(pLine[x]) < 60)
-                ++iCount;
-    }
-    return iCount;
-}
 
 void saveScreenshot(const QImage &_image, const QString &_sName)
 {
@@ -76,7 +65,7 @@ void TestDialogProcess::opensDialog()
     QFETCH(uint, key);
     QFETCH(bool, saved);
     SaverProcess process;
-    const QString sIni = process.folder() + "/Pavona.ini";
+    const QString sIni = process.userSettingsFile();
     process.start(arguments);
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(process.pid(), "Settings"), kStartTimeoutMs);
     QVERIFY(!QFile::exists(sIni));
@@ -112,16 +101,16 @@ void TestDialogProcess::chosenFolderIsShownBySaver()
     QVERIFY(x.pressKey(kReturnKeySym));
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(QSettings(program.folder() + "/Pavona.ini", QSettings::IniFormat)
-                 .value("FilePath")
-                 .toString(),
-             sImages);
+    QCOMPARE(
+        QSettings(program.userSettingsFile(), QSettings::IniFormat).value("FilePath").toString(),
+        sImages);
 
     program.start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(program.pid()), kStartTimeoutMs);
     // The first pages are folder pictures: red where a generated page would be white.
     QImage screen;
-    QTRY_VERIFY_WITH_TIMEOUT(countRedPixels(screen = x.grabScreen()) > 5000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        PictureFixtures::countPixelsNear(screen = x.grabScreen(), Qt::red) > 5000, 10000);
     saveScreenshot(screen, "saver-after-dialog.png");
     x.clickButton(1);
     QVERIFY(program.waitForExit());

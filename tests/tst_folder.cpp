@@ -141,6 +141,8 @@ private slots:
     void settingsUnreadable_data();
     void settingsUnreadable();
     void settingsRewriteMalformed();
+    void settingsLocation_data();
+    void settingsLocation();
     void onScreenPages();
     void onScreenNewFolderAtNextTurn();
     void onScreenDamagedAmongGood();
@@ -503,6 +505,60 @@ void TestFolder::settingsRewriteMalformed()
     QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\nFilePath=/old\ngarbage line\n"));
     QVERIFY(SettingsFile::writeFilePath(sIni, "/new"));
     QCOMPARE(SettingsFile::readFilePath(sIni), QString("/new"));
+}
+
+void TestFolder::settingsLocation_data()
+{
+    QTest::addColumn<bool>("bBeside");
+    // XDG_CONFIG_HOME: null for unset; "TMP" stands for the test's folder.
+    QTest::addColumn<QString>("sConfigHome");
+    // HOME, likewise; "TMP/file/home" lies under a plain file and cannot be made.
+    QTest::addColumn<QString>("sHome");
+    QTest::addColumn<QString>("sExpected");
+    const QString sUnset;
+    QTest::newRow("beside the program, variable set") << true << "TMP/config"
+                                                      << "TMP/home"
+                                                      << "TMP/program/Pavona.ini";
+    QTest::newRow("beside the program, variable unset") << true << sUnset << "TMP/home"
+                                                        << "TMP/program/Pavona.ini";
+    QTest::newRow("variable set") << false << "TMP/config"
+                                  << "TMP/home"
+                                  << "TMP/config/pavona/Pavona.ini";
+    QTest::newRow("variable empty") << false << ""
+                                    << "TMP/home"
+                                    << "TMP/home/.config/pavona/Pavona.ini";
+    QTest::newRow("variable unset") << false << sUnset << "TMP/home"
+                                    << "TMP/home/.config/pavona/Pavona.ini";
+    QTest::newRow("home cannot be made") << false << sUnset << "TMP/file/home"
+                                         << "TMP/file/home/.config/pavona/Pavona.ini";
+}
+
+void TestFolder::settingsLocation()
+{
+    QFETCH(bool, bBeside);
+    QFETCH(QString, sConfigHome);
+    QFETCH(QString, sHome);
+    QFETCH(QString, sExpected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sProgram = dir.filePath("program");
+    QVERIFY(QDir().mkpath(sProgram));
+    QVERIFY(PictureFixtures::writeBytes(dir.filePath("file"), "not a folder"));
+    if (bBeside)
+        QVERIFY(SettingsFile::writeFilePath(sProgram + "/Pavona.ini", "/beside"));
+    qputenv("HOME", sHome.replace("TMP", dir.path()).toUtf8());
+    if (sConfigHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", sConfigHome.replace("TMP", dir.path()).toUtf8());
+
+    const QString sLocation = SettingsFile::location(sProgram);
+    QCOMPARE(sLocation, sExpected.replace("TMP", dir.path()));
+    // The first write makes the folder; one that cannot be made is a failed write.
+    const bool bWritable = !sHome.contains("/file/");
+    QCOMPARE(SettingsFile::writeFilePath(sLocation, "/new"), bWritable);
+    QCOMPARE(SettingsFile::readFilePath(sLocation), bWritable ? "/new" : QString());
+    QCOMPARE(SettingsFile::location(sProgram), sLocation);
 }
 
 void TestFolder::onScreenPages()

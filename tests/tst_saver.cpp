@@ -1,7 +1,11 @@
+#include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "XHarness.h"
+#include "book/SettingsFile.h"
 
 #include <QtTest>
+
+#include <csignal>
 
 namespace
 {
@@ -28,6 +32,34 @@ void giveInput(XHarness &_x, const QString &_sInput)
     }
 }
 
+// Stands in for the placeholders of a daemon's command line or window variable: HOST and
+// HOSTX (the host window in decimal and hexadecimal), GONE (a window that no longer exists)
+// and FOLDER (a folder with a red picture). A null text stays null.
+QString expand(QString _sText, const xcb_window_t &_host, const xcb_window_t &_gone,
+               const QString &_sFolder)
+{
+    if (_sText.isNull())
+        return _sText;
+    _sText.replace("HOSTX", "0x" + QString::number(_host, 16));
+    _sText.replace("HOST", QString::number(_host));
+    _sText.replace("GONE", QString::number(_gone));
+    return _sText.replace("FOLDER", _sFolder);
+}
+
+// The screen once it stays the same for a while.
+QImage settledScreen(const XHarness &_x)
+{
+    QImage screen = _x.grabScreen();
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(300);
+        const QImage next = _x.grabScreen();
+        if (next == screen)
+            break;
+        screen = next;
+    }
+    return screen;
+}
+
 } // namespace
 
 class TestSaver : public QObject
@@ -43,6 +75,11 @@ private slots:
     void previewLivesInHost();
     void previewWithoutHost_data();
     void previewWithoutHost();
+    void daemonModes_data();
+    void daemonModes();
+    void signalsEndEveryMode_data();
+    void signalsEndEveryMode();
+    void noCatchUpAfterPause();
 };
 
 void TestSaver::modeSelection_data()
@@ -204,6 +241,193 @@ void TestSaver::previewWithoutHost()
     QCOMPARE(sError.count('\n'), 1);
     QVERIFY2(sError.contains("\"" + sHandle.toUtf8() + "\""), sError.constData());
     QVERIFY(!x.rootHasProperty(kSaverState));
+}
+
+void TestSaver::daemonModes_data()
+{
+    QTest::addColumn<QStringList>("listArguments");
+    // The daemon's window variable; null when it is not set.
+    QTest::addColumn<QString>("sVariable");
+    // "full screen", "host" (drawn into the host), "dialog" or "error". The saver shows the
+    // red picture of the folder in the user's settings file, or white pages where FOLDER, an
+    // empty folder, takes its place.
+    QTest::addColumn<QString>("sOutcome");
+    const QString sUnset;
+    QTest::newRow("--root, no variable") << QStringList{"--root"} << sUnset << "full screen";
+    QTest::newRow("-root, empty variable") << QStringList{"-root"} << ""
+                                           << "full screen";
+    QTest::newRow("--root, variable in hex") << QStringList{"--root"} << "HOSTX"
+                                             << "host";
+    QTest::newRow("-root, variable in decimal") << QStringList{"-root"} << "HOST"
+                                                << "host";
+    QTest::newRow("--root --window-id in hex")
+        << QStringList{"--root", "--window-id", "HOSTX"} << sUnset << "host";
+    QTest::newRow("-window-id in decimal") << QStringList{"-window-id", "HOST"} << sUnset << "host";
+    QTest::newRow("--window-id= wins over the variable")
+        << QStringList{"--root", "--window-id=HOST"} << "GONE"
+        << "host";
+    QTest::newRow("--folder, variable") << QStringList{"--root", "--folder", "FOLDER"} << "HOSTX"
+                                        << "host";
+    QTest::newRow("--folder empty") << QStringList{"--root", "--folder", ""} << "HOSTX"
+                                    << "host";
+    QTest::newRow("--folder first, --window-id")
+        << QStringList{"--folder", "FOLDER", "--window-id", "HOST"} << sUnset << "host";
+    QTest::newRow("variable without --root") << QStringList{"--folder", "FOLDER"} << "HOST"
+                                             << "full screen";
+    QTest::newRow("daemon option after another argument") << QStringList{"/c", "--root"} << "HOST"
+                                                          << "dialog";
+    QTest::newRow("variable names no window") << QStringList{"--root"} << "GONE"
+                                              << "error";
+    QTest::newRow("variable not a number") << QStringList{"--root"} << "screen"
+                                           << "error";
+    QTest::newRow("--window-id 0") << QStringList{"--window-id", "0"} << sUnset << "error";
+    QTest::newRow("--window-id not a number")
+        << QStringList{"--root", "--window-id", "0xZZ"} << "HOST"
+        << "error";
+    QTest::newRow("--window-id without value")
+        << QStringList{"--root", "--window-id"} << sUnset << "error";
+    QTest::newRow("unknown option") << QStringList{"--root", "--speed", "3"} << sUnset << "error";
+}
+
+void TestSaver::daemonModes()
+{
+    QFETCH(QStringList, listArguments);
+    QFETCH(QString, sVariable);
+    QFETCH(QString, sOutcome);
+    XHarness x;
+    const xcb_window_t host = x.createHost(QRect(40, 30, 320, 240));
+    const xcb_window_t gone = x.createHost(QRect(0, 0, 50, 50));
+    x.destroyWindow(gone);
+    SaverProcess saver;
+    const QString sPictures = saver.folder() + "/pictures";
+    QVERIFY(QDir().mkpath(sPictures));
+    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
+    QVERIFY(QDir().mkpath(QFileInfo(saver.userSettingsFile()).absolutePath()));
+    QVERIFY(SettingsFile::writeFilePath(saver.userSettingsFile(), sPictures));
+    const QString sFolder = saver.folder() + "/empty";
+    QVERIFY(QDir().mkpath(sFolder));
+    const bool bOwnFolder = listArguments.contains("FOLDER");
+    const auto showsPages = [&](const QImage &_image) {
+        const int iRed = PictureFixtures::countPixelsNear(_image, Qt::red);
+        return bOwnFolder ? iRed == 0 && PictureFixtures::countPixelsNear(_image, Qt::white) > 2000
+                          : iRed > 2000;
+    };
+    for (QString &sArgument : listArguments)
+        sArgument = expand(sArgument, host, gone, sFolder);
+    saver.setVariable("XSCREENSAVER_WINDOW", expand(sVariable, host, gone, sFolder));
+    saver.start(listArguments);
+
+    if (sOutcome == "error") {
+        QVERIFY(saver.waitForExit());
+        QCOMPARE(saver.exitCode(), 1);
+        const QByteArray sError = saver.standardError();
+        QVERIFY2(sError.startsWith("Pavona: ") && sError.count('\n') == 1, sError.constData());
+        QVERIFY(x.children(host).isEmpty());
+        return;
+    }
+    if (sOutcome == "host") {
+        QTRY_VERIFY_WITH_TIMEOUT(x.viewableChildOf(host), kWindowTimeout);
+        const xcb_window_t view = x.viewableChildOf(host);
+        QCOMPARE(x.geometry(view), QRect(0, 0, 320, 240));
+        QVERIFY(!x.rootHasProperty(kSaverState));
+        QTRY_VERIFY_WITH_TIMEOUT(showsPages(x.grabScreen(QRect(40, 30, 320, 240))), kWindowTimeout);
+        // The daemon owns the input; the view follows its window's size and ends with it.
+        x.movePointer(QPoint(100, 100));
+        giveInput(x, "key a");
+        giveInput(x, "button 1");
+        x.resizeWindow(host, QSize(200, 150));
+        QTRY_COMPARE_WITH_TIMEOUT(x.geometry(view), QRect(0, 0, 200, 150), kWindowTimeout);
+        // Destroying the host in the middle of the frame that a resize starts can crash
+        // llvmpipe; the daemons resize and destroy their windows far apart.
+        QTest::qWait(500);
+        QVERIFY(saver.isRunning());
+        x.destroyWindow(host);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
+        const xcb_window_t window = x.topLevelOf(saver.pid());
+        if (sOutcome == "dialog") {
+            QCOMPARE(x.windowName(window), QByteArray("Settings"));
+            return;
+        }
+        QCOMPARE(x.geometry(window), QRect(QPoint(0, 0), x.screenSize()));
+        QVERIFY(x.rootHasProperty(kSaverState));
+        QTRY_VERIFY_WITH_TIMEOUT(showsPages(x.grabScreen()), kWindowTimeout);
+        x.pressKey(kKeysymA);
+    }
+    QVERIFY(saver.waitForExit());
+    QVERIFY2(saver.exitStatus() == QProcess::NormalExit, saver.standardError().constData());
+    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY(!x.rootHasProperty(kSaverState));
+    QCOMPARE(saver.standardError(), QByteArray());
+}
+
+void TestSaver::signalsEndEveryMode_data()
+{
+    QTest::addColumn<QStringList>("listArguments");
+    QTest::addColumn<QString>("sVariable");
+    QTest::addColumn<int>("iSignal");
+    const QList<QPair<QString, int>> listSignals{
+        {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto &signal : listSignals) {
+        const QByteArray sName = signal.first.toUtf8();
+        QTest::newRow(sName + ", /s") << QStringList{"/s"} << QString() << signal.second;
+        QTest::newRow(sName + ", /p") << QStringList{"/p", "HOST"} << QString() << signal.second;
+        QTest::newRow(sName + ", --root in the daemon's window")
+            << QStringList{"--root"} << "HOSTX" << signal.second;
+        QTest::newRow(sName + ", --root --window-id")
+            << QStringList{"--root", "--window-id", "HOSTX"} << QString() << signal.second;
+        QTest::newRow(sName + ", dialog") << QStringList{} << QString() << signal.second;
+    }
+}
+
+void TestSaver::signalsEndEveryMode()
+{
+    QFETCH(QStringList, listArguments);
+    QFETCH(QString, sVariable);
+    QFETCH(int, iSignal);
+    XHarness x;
+    const xcb_window_t host = x.createHost(QRect(40, 30, 320, 240));
+    SaverProcess saver;
+    for (QString &sArgument : listArguments)
+        sArgument = expand(sArgument, host, 0, QString());
+    saver.setVariable("XSCREENSAVER_WINDOW", expand(sVariable, host, 0, QString()));
+    saver.start(listArguments);
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()) || x.viewableChildOf(host), kWindowTimeout);
+    QTest::qWait(300);
+    QCOMPARE(x.rootHasProperty(kSaverState), listArguments == QStringList{"/s"});
+
+    QCOMPARE(::kill(pid_t(saver.pid()), iSignal), 0);
+    // Well within a second on an idle machine; the margin is for a loaded one.
+    QVERIFY(saver.waitForExit(5000));
+    QVERIFY2(saver.exitStatus() == QProcess::NormalExit, saver.standardError().constData());
+    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY(!x.rootHasProperty(kSaverState));
+    QVERIFY(!x.viewableChildOf(host));
+    QCOMPARE(saver.standardError(), QByteArray());
+}
+
+void TestSaver::noCatchUpAfterPause()
+{
+    XHarness x;
+    SaverProcess saver;
+    saver.start({"/s"});
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
+    // Right after a page turn the book rests for 90 frames, over three seconds.
+    const QImage first = settledScreen(x);
+    QTRY_VERIFY_WITH_TIMEOUT(x.grabScreen() != first, 3 * kWindowTimeout);
+    const QImage before = settledScreen(x);
+    QCOMPARE(::kill(pid_t(saver.pid()), SIGSTOP), 0);
+    // Paused for longer than a page turn takes, as a daemon pauses it behind a dialog.
+    QTest::qWait(5000);
+    QCOMPARE(::kill(pid_t(saver.pid()), SIGCONT), 0);
+    // Frames missed while paused are not drawn all at once: the book goes on resting where it
+    // was, instead of turning the page it would have turned meanwhile.
+    QTest::qWait(600);
+    QCOMPARE(x.grabScreen(), before);
+    QVERIFY(x.rootHasProperty(kSaverState));
+    x.pressKey(kKeysymA);
+    QVERIFY(saver.waitForExit());
+    QCOMPARE(saver.exitCode(), 0);
 }
 
 QTEST_MAIN(TestSaver)

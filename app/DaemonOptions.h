@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command line of the Linux screen-saver daemons: "--root" (draw into the daemon's
+// window, named by XSCREENSAVER_WINDOW, or full screen without it), "--window-id ID" (a
+// preview, as "/p ID") and "--folder DIR" (the picture folder for this run). Single-dash
+// forms ("-root") are accepted as the daemons write them.
+class DaemonOptions
+{
+public:
+    // Whether the command line is a daemon's: its first argument is one of these options.
+    // Every other command line keeps its own meaning.
+    static bool isDaemonCommandLine(const QStringList &_listArguments);
+
+    // Reads the options and, for "--root", the daemon's window variable. False, with a
+    // one-line reason, when an option is unknown or lacks its value.
+    bool parse(const QStringList &_listArguments, const QString &_sEnvironmentWindow);
+
+    // Whether a window to draw into was given; without one the saver runs full screen.
+    bool hasWindow() const { return !sWindowSource.isEmpty(); }
+    // The window given, 0 when its text is not a number.
+    quint32 window() const { return iWindow; }
+    // One line saying that the window given names no window.
+    QString windowError() const;
+    // Whether a folder for this run was given; an empty one counts as none.
+    bool hasFolder() const { return bHasFolder; }
+    QString folder() const { return sFolder; }
+    QString error() const { return sError; }
+
+    // A window id in hexadecimal ("0x1e00003") or decimal; 0 when it is neither.
+    static quint32 windowId(const QString &_sText);
+
+private:
+    void takeWindow(const QString &_sText, const QString &_sSource);
+
+    quint32 iWindow = 0;
+    QString sWindowText;
+    QString sWindowSource;
+    bool bHasFolder = false;
+    QString sFolder;
+    QString sError;
+};

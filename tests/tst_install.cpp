@@ -1,0 +1,405 @@
+// The program as a Linux desktop gets it: installed under /usr into a staging folder, packed
+// as a Debian package, and run by the real xscreensaver daemon as an ordinary user.
+
+#include "DaemonUser.h"
+#include "PictureFixtures.h"
+#include "XHarness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace
+{
+
+const QString kProgram = "usr/libexec/xscreensaver/pavona";
+constexpr int kStartTimeoutMs = 30000;
+// xscreensaver ends the saver on unblank; two seconds on an idle machine, more on a busy one.
+constexpr int kEndTimeoutMs = 6000;
+
+// The command that the manual page and the README give to add Pavona to a user's list.
+const char *const kAddToXscreensaver =
+    R"(grep -q 'pavona --root' ~/.xscreensaver || sed -i 's|^programs:.*|&\n  GL: "Pavona" pavona --root \\n\\|' ~/.xscreensaver)";
+
+struct Run {
+    int iExitCode = -1;
+    QByteArray sOutput;
+};
+
+Run run(const QString &_sProgram, const QStringList &_listArguments,
+        const QProcessEnvironment &_environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(_environment);
+    process.start(_sProgram, _listArguments);
+    Run result;
+    if (process.waitForFinished(180000) && process.exitStatus() == QProcess::NormalExit)
+        result.iExitCode = process.exitCode();
+    result.sOutput = process.readAll();
+    return result;
+}
+
+// "cmake --install" of the build tree for prefix /usr under _sRoot, as a package build does.
+bool stage(const QString &_sRoot)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DESTDIR", _sRoot);
+    const Run install =
+        run(CMAKE_COMMAND, {"--install", PAVONA_BINARY_DIR, "--prefix", "/usr"}, environment);
+    if (install.iExitCode != 0)
+        qWarning("%s", install.sOutput.constData());
+    return install.iExitCode == 0;
+}
+
+QByteArray readFile(const QString &_sPath)
+{
+    QFile file(_sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void saveScreenshot(const QImage &_image, const QString &_sName)
+{
+    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
+    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName);
+}
+
+QByteArray readGzip(const QString &_sPath)
+{
+    return run("gzip", {"-dc", _sPath}).sOutput;
+}
+
+// What desktop-file-validate calls errors, but one: the validator wants every entry in the
+// reserved category "Screensaver" limited with OnlyShowIn, and a saver so limited is missing
+// from every screen-saver list but that desktop's.
+QByteArray validationErrors(const QString &_sFile)
+{
+    QByteArray sErrors;
+    for (const QByteArray &sLine : run("desktop-file-validate", {_sFile}).sOutput.split('\n'))
+        if (sLine.contains(": error: ") &&
+            !sLine.contains("\"Screensaver\" in key \"Categories\" in group \"Desktop Entry\" "
+                            "is a reserved category, so a \"OnlyShowIn\" key must be included"))
+            sErrors += sLine + "\n";
+    return sErrors;
+}
+
+// The settings of the user whose home is _sHome name a folder with one red picture.
+bool writeRedPictures(const QString &_sHome)
+{
+    const QString sPictures = _sHome + "/Pictures";
+    return QDir().mkpath(sPictures) && QDir().mkpath(_sHome + "/.config/pavona") &&
+           PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red) &&
+           PictureFixtures::writeBytes(_sHome + "/.config/pavona/Pavona.ini",
+                                       "[General]\nFilePath=" + sPictures.toUtf8() + "\n");
+}
+
+// Processes running the program file _sProgram, as another process sees them, or as one in
+// another mount namespace sees them when _sProgram is no real file here.
+QList<qint64> processesOf(const QString &_sProgram)
+{
+    QList<qint64> listPids;
+    const QFileInfo program(_sProgram);
+    const QString sTarget = program.exists() ? program.canonicalFilePath() : _sProgram;
+    for (const QString &sPid : QDir("/proc").entryList(QDir::Dirs)) {
+        bool bNumber = false;
+        const qint64 iPid = sPid.toLongLong(&bNumber);
+        if (bNumber && QFileInfo("/proc/" + sPid + "/exe").symLinkTarget() == sTarget)
+            listPids << iPid;
+    }
+    return listPids;
+}
+
+// The screen _iScreen of the test's X server, seen through a connection of its own.
+QImage grabScreen(const int &_iScreen)
+{
+    const QByteArray sDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", sDisplay.left(sDisplay.lastIndexOf('.') > sDisplay.indexOf(':')
+                                         ? sDisplay.lastIndexOf('.')
+                                         : sDisplay.size()) +
+                           "." + QByteArray::number(_iScreen));
+    const XHarness x;
+    qputenv("DISPLAY", sDisplay);
+    return x.grabScreen();
+}
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void stagedFiles_data();
+    void stagedFiles();
+    void debianPackage();
+    void xscreensaverRunsIt();
+    void xscreensaverOnTwoScreens();
+    void mateRunsIt();
+
+private:
+    void runUnderXscreensaver(const int &_iScreens);
+
+    QTemporaryDir stageDir;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(stageDir.isValid());
+    // The daemon's user must reach the staged program.
+    QVERIFY(QFile::setPermissions(
+        stageDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                             QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    QVERIFY(stage(stageDir.path()));
+}
+
+void TestInstall::stagedFiles_data()
+{
+    QTest::addColumn<QString>("sPath");
+    // How the file is checked: "program", "link", "xml", "desktop", "icon", "man" or "text".
+    QTest::addColumn<QString>("sKind");
+    QTest::addColumn<QStringList>("listContains");
+    QTest::addColumn<QStringList>("listAbsent");
+    QTest::newRow("program") << kProgram << "program" << QStringList() << QStringList();
+    QTest::newRow("link on PATH") << "usr/bin/pavona"
+                                  << "link" << QStringList{"../libexec/xscreensaver/pavona"}
+                                  << QStringList();
+    QTest::newRow("xscreensaver options")
+        << "usr/share/xscreensaver/config/pavona.xml"
+        << "xml"
+        << QStringList{"name=\"pavona\"",     "gl=\"yes\"",         "<command arg=\"--root\"/>",
+                       "<file id=\"folder\"", "arg=\"--folder %\"", "<_description>"}
+        << QStringList();
+    QTest::newRow("MATE's entry") << "usr/share/applications/screensavers/pavona.desktop"
+                                  << "desktop"
+                                  << QStringList{"\nExec=/usr/libexec/xscreensaver/pavona --root\n",
+                                                 "\nTryExec=/usr/libexec/xscreensaver/pavona\n",
+                                                 "\nCategories=Screensaver;\n", "\nName=Pavona\n"}
+                                  << QStringList{"OnlyShowIn"};
+    QTest::newRow("menu entry of the settings")
+        << "usr/share/applications/pavona.desktop"
+        << "desktop" << QStringList{"\nExec=pavona\n", "\nIcon=pavona\n", "\nName=Pavona\n"}
+        << QStringList{"Screensaver"};
+    QTest::newRow("icon") << "usr/share/icons/hicolor/32x32/apps/pavona.png"
+                          << "icon" << QStringList() << QStringList();
+    QTest::newRow("manual page") << "usr/share/man/man6/pavona.6.gz"
+                                 << "man"
+                                 << QStringList{"--root",
+                                                "--window-id",
+                                                "--folder",
+                                                "XSCREENSAVER_WINDOW",
+                                                "~/.config/pavona/Pavona.ini",
+                                                "XDG_CONFIG_HOME",
+                                                "~/.xscreensaver"}
+                                 << QStringList();
+    QTest::newRow("copyright") << "usr/share/doc/pavona/copyright"
+                               << "text" << QStringList{"Pavona"} << QStringList();
+}
+
+void TestInstall::stagedFiles()
+{
+    QFETCH(QString, sPath);
+    QFETCH(QString, sKind);
+    QFETCH(QStringList, listContains);
+    QFETCH(QStringList, listAbsent);
+    const QString sFile = stageDir.filePath(sPath);
+    const QFileInfo info(sFile);
+    QVERIFY2(info.exists(), qPrintable(sFile));
+    QByteArray sContent;
+    if (sKind == "program") {
+        QVERIFY(info.isExecutable() && !info.isSymLink());
+        // Run as installed: a window id that names no window is an error of its own.
+        const Run program = run(sFile, {"--window-id", "0x0"});
+        QCOMPARE(program.iExitCode, 1);
+        QVERIFY2(program.sOutput.startsWith("Pavona: "), program.sOutput.constData());
+    } else if (sKind == "link") {
+        QCOMPARE(info.canonicalFilePath(),
+                 QFileInfo(stageDir.filePath(kProgram)).canonicalFilePath());
+        // The link as written, which must stay relative to work wherever it is installed.
+        char aTarget[4096] = {};
+        const ssize_t iLength = ::readlink(QFile::encodeName(sFile), aTarget, sizeof aTarget - 1);
+        sContent = QByteArray(aTarget, int(qMax<ssize_t>(iLength, 0)));
+    } else if (sKind == "icon") {
+        QCOMPARE(QImage(sFile).size(), QSize(32, 32));
+    } else if (sKind == "man") {
+        sContent = readGzip(sFile);
+        const Run groff = run("sh", {"-c", "gzip -dc \"$1\" | groff -man -ww -z 2>&1", "_", sFile});
+        QCOMPARE(groff.iExitCode, 0);
+        QCOMPARE(groff.sOutput, QByteArray());
+        // The text as the reader sees it, without the typesetting of dashes.
+        sContent = run("sh", {"-c", "gzip -dc \"$1\" | groff -man -Tutf8 -P-cbou 2>&1", "_", sFile})
+                       .sOutput.replace("\xe2\x80\x90", "-")
+                       .replace("\xe2\x88\x92", "-");
+    } else {
+        sContent = readFile(sFile);
+    }
+    if (sKind == "xml") {
+        const Run xmllint = run("xmllint", {"--noout", sFile});
+        QVERIFY2(xmllint.iExitCode == 0, xmllint.sOutput.constData());
+    } else if (sKind == "desktop") {
+        QVERIFY2(validationErrors(sFile).isEmpty(), validationErrors(sFile).constData());
+    }
+    for (const QString &sText : listContains)
+        QVERIFY2(sContent.contains(sText.toUtf8()), qPrintable(sText));
+    for (const QString &sText : listAbsent)
+        QVERIFY2(!sContent.contains(sText.toUtf8()), qPrintable(sText));
+}
+
+void TestInstall::debianPackage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Run cpack =
+        run(CPACK_COMMAND,
+            {"-G", "DEB", "--config", PAVONA_BINARY_DIR "/CPackConfig.cmake", "-B", dir.path()});
+    QVERIFY2(cpack.iExitCode == 0, cpack.sOutput.constData());
+    const QByteArray sArchitecture = run("dpkg", {"--print-architecture"}).sOutput.trimmed();
+    const QString sPackage = dir.filePath("pavona_" PAVONA_VERSION "_" + sArchitecture + ".deb");
+    QVERIFY2(QFile::exists(sPackage), qPrintable(sPackage));
+
+    const QByteArray sContents = run("dpkg-deb", {"-c", sPackage}).sOutput;
+    for (const char *pPath :
+         {"./usr/libexec/xscreensaver/pavona", "./usr/bin/pavona -> ../libexec/xscreensaver/pavona",
+          "./usr/share/xscreensaver/config/pavona.xml",
+          "./usr/share/applications/screensavers/pavona.desktop",
+          "./usr/share/applications/pavona.desktop",
+          "./usr/share/icons/hicolor/32x32/apps/pavona.png", "./usr/share/man/man6/pavona.6.gz",
+          "./usr/share/doc/pavona/copyright", "./usr/share/doc/pavona/changelog.gz"})
+        QVERIFY2(sContents.contains(pPath), pPath);
+    QVERIFY2(!sContents.contains(".scr"), sContents.constData());
+    // What the program links against, found by dpkg-shlibdeps.
+    const QByteArray sDepends = run("dpkg-deb", {"-f", sPackage, "Depends"}).sOutput;
+    for (const char *pPackage :
+         {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1"})
+        QVERIFY2(sDepends.contains(pPackage), sDepends.constData());
+    const Run lintian = run("lintian", {sPackage});
+    QVERIFY2(lintian.iExitCode == 0 && !("\n" + lintian.sOutput).contains("\nE: "),
+             lintian.sOutput.constData());
+}
+
+void TestInstall::xscreensaverRunsIt()
+{
+    runUnderXscreensaver(1);
+}
+
+void TestInstall::xscreensaverOnTwoScreens()
+{
+    runUnderXscreensaver(2);
+}
+
+void TestInstall::runUnderXscreensaver(const int &_iScreens)
+{
+    XHarness x;
+    QVERIFY(x.isValid());
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    QVERIFY(writeRedPictures(user.home()));
+    // The user's xscreensaver settings, with one other saver in its list; the documented
+    // command adds Pavona once and changes nothing else.
+    const QByteArray sBefore = "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nfade:\t\tFalse\n"
+                               "unfade:\t\tFalse\nsplash:\t\tFalse\ntimeout:\t0:30:00\n"
+                               "cycle:\t\t0:30:00\nprograms:\t\t\t\t\t\t\t      \\\n"
+                               "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n\n";
+    QVERIFY(readFile(PAVONA_SOURCE_DIR "/README.md").contains(kAddToXscreensaver));
+    const QString sSettings = user.home() + "/.xscreensaver";
+    QVERIFY(PictureFixtures::writeBytes(sSettings, sBefore));
+    QVERIFY(user.give());
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(user.run({"sh", "-c", kAddToXscreensaver}), 0);
+    QByteArray sAfter = readFile(sSettings);
+    const QByteArray sLine = "  GL: \"Pavona\" pavona --root \\n\\\n";
+    QCOMPARE(QByteArray(sAfter).replace(sLine, ""), sBefore);
+    QCOMPARE(sAfter.count(sLine), 1);
+    // The daemon runs the staged program rather than one that may be installed.
+    const QString sProgram = stageDir.filePath(kProgram);
+    QVERIFY(PictureFixtures::writeBytes(
+        sSettings, sAfter.replace(" pavona --root", " " + sProgram.toUtf8() + " --root")));
+    QVERIFY(user.give());
+
+    QProcess daemon;
+    user.start(daemon, {"xscreensaver", "-no-splash"});
+    QElapsedTimer timer;
+    timer.start();
+    while (user.run({"xscreensaver-command", "-activate"}) != 0 &&
+           timer.elapsed() < kStartTimeoutMs)
+        QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), _iScreens, kStartTimeoutMs);
+    for (int iScreen = 0; iScreen < _iScreens; ++iScreen) {
+        QImage screen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            PictureFixtures::countPixelsNear(screen = grabScreen(iScreen), Qt::red) > 5000,
+            kStartTimeoutMs);
+        saveScreenshot(screen, QString("xscreensaver-%1-of-%2.png").arg(iScreen).arg(_iScreens));
+    }
+    QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
+
+    timer.restart();
+    QCOMPARE(user.run({"xscreensaver-command", "-deactivate"}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kEndTimeoutMs);
+    qInfo("Pavona ended %lld ms after xscreensaver-command -deactivate", timer.elapsed());
+    QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
+    for (int iScreen = 0; iScreen < _iScreens; ++iScreen)
+        QTRY_COMPARE(PictureFixtures::countPixelsNear(grabScreen(iScreen), Qt::red), 0);
+
+    user.run({"xscreensaver-command", "-exit"});
+    QVERIFY(daemon.waitForFinished(10000));
+}
+
+void TestInstall::mateRunsIt()
+{
+    // MATE runs only savers that lie in the system's folder of them. A private mount
+    // namespace shows the staged folder there to this test's processes alone.
+    if (::geteuid() != 0 || run("unshare", {"-m", "true"}).iExitCode != 0)
+        QSKIP("needs root and mount namespaces to show the staged program where MATE looks");
+    XHarness x;
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    QVERIFY(writeRedPictures(user.home()));
+    // MATE's own settings, through GLib's key file: Pavona alone, no lock.
+    QVERIFY(QDir().mkpath(user.home() + "/.config/glib-2.0/settings"));
+    QVERIFY(PictureFixtures::writeBytes(user.home() + "/.config/glib-2.0/settings/keyfile",
+                                        "[org/mate/screensaver]\nmode='single'\n"
+                                        "themes=['screensavers-pavona']\nlock-enabled=false\n"));
+    QVERIFY(user.give());
+    // In a session bus of its own: the daemon, activated once it answers, until "stop" appears.
+    const QString sSession = "mate-screensaver --no-daemon 2>/dev/null & daemon=$!;"
+                             "until mate-screensaver-command --query >/dev/null 2>&1;"
+                             "do sleep 0.5; done;"
+                             "mate-screensaver-command --activate >/dev/null;"
+                             "until [ -e \"$HOME/stop\" ]; do sleep 0.2; done;"
+                             "kill $daemon; wait";
+    const QStringList listSession =
+        user.asUser({"env", "GSETTINGS_BACKEND=keyfile",
+                     "XDG_DATA_DIRS=" + stageDir.filePath("usr/share") + ":/usr/share",
+                     "dbus-run-session", "--", "sh", "-c", sSession});
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.start("unshare", QStringList{"-m", "--propagation", "private", "sh", "-c",
+                                         "mount --bind \"$0\" /usr/libexec/xscreensaver && "
+                                         "exec \"$@\"",
+                                         stageDir.filePath("usr/libexec/xscreensaver")} +
+                                 listSession);
+    QVERIFY(session.waitForStarted());
+
+    const QString sProgram = "/usr/libexec/xscreensaver/pavona";
+    QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), 1, kStartTimeoutMs);
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        PictureFixtures::countPixelsNear(screen = x.grabScreen(), Qt::red) > 5000, kStartTimeoutMs);
+    saveScreenshot(screen, "mate-screensaver.png");
+
+    QVERIFY(PictureFixtures::writeBytes(user.home() + "/stop", ""));
+    QVERIFY(session.waitForFinished(kStartTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kStartTimeoutMs);
+    QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
+}
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"
