@@ -7,8 +7,8 @@
 class SettingsFile
 {
 public:
-    // The stored folder; empty when the file is missing, unreadable or malformed, or when
-    // it has no such key.
+    // The stored folder, also from a file with malformed lines beside it; empty when the
+    // file is missing or unreadable, or when no such key could be read from it.
     static QString readFilePath(const QString &_sIniFile);
     // Stores _sFilePath, also when it is empty. True when the value reached the file.
     static bool writeFilePath(const QString &_sIniFile, const QString &_sFilePath);

@@ -468,10 +468,16 @@ void TestFolder::settingsUnreadable_data()
         << QByteArray("[General]\r\nFilePath=C:\\\\Bilder\r\n") << "C:\\Bilder";
     QTest::newRow("missing file") << QByteArray("<missing>") << QString();
     QTest::newRow("settings file is a folder") << QByteArray("<folder>") << QString();
+    // A value that was read is used, whatever else the file holds.
     QTest::newRow("section never closed")
-        << QByteArray("[General\nFilePath=/pictures\n") << QString();
-    QTest::newRow("line without a value")
-        << QByteArray("[General]\nFilePath=/pictures\nthis line has no equals sign\n") << QString();
+        << QByteArray("[General\nFilePath=/pictures\n") << "/pictures";
+    QTest::newRow("stray line after the value")
+        << QByteArray("[General]\nFilePath=/pictures\nthis line has no equals sign\n")
+        << "/pictures";
+    QTest::newRow("stray line before the section")
+        << QByteArray("stray\n[General]\nFilePath=/pictures\n") << "/pictures";
+    QTest::newRow("broken section after the value")
+        << QByteArray("[General]\nFilePath=/pictures\n[broken\n") << "/pictures";
     QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QString();
     QTest::newRow("no such key") << QByteArray("[General]\nOther=/pictures\n") << QString();
     QTest::newRow("key in another section")
@@ -713,8 +719,11 @@ void TestFolder::programShowsFolder_data()
                                              << QStringList{"notes.txt"} << QColor(Qt::white);
     QTest::newRow("missing folder") << "[General]\nFilePath=%1/gone\n"
                                     << QStringList{"one.png"} << QColor(Qt::white);
-    QTest::newRow("malformed settings file") << "[General\nFilePath=%1\n"
-                                             << QStringList{"one.png"} << QColor(Qt::white);
+    QTest::newRow("stray malformed line beside the folder")
+        << "[General]\nFilePath=%1\nstray line\n"
+        << QStringList{"one.png"} << paletteColor(0);
+    QTest::newRow("settings file without the key") << "[General]\nOther=%1\nstray line\n"
+                                                   << QStringList{"one.png"} << QColor(Qt::white);
 }
 
 void TestFolder::programShowsFolder()
