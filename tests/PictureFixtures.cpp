@@ -310,6 +310,58 @@ bool PictureFixtures::writePngBomb(const QString &_sPath, const QSize &_size)
     return writeBytes(_sPath, png);
 }
 
+bool PictureFixtures::writeFlatJpeg(const QString &_sPath, const QSize &_size)
+{
+    QByteArray jpeg("\xff\xd8", 2);
+    jpeg.append("\xff\xdb", 2);
+    appendBigEndian16(jpeg, 67);
+    jpeg.append(char(0));
+    jpeg.append(QByteArray(64, char(1)));
+    // Baseline frame: 8 bits, height, width, one grey component sampled 1x1.
+    jpeg.append("\xff\xc0", 2);
+    appendBigEndian16(jpeg, 11);
+    jpeg.append(char(8));
+    appendBigEndian16(jpeg, quint32(_size.height()));
+    appendBigEndian16(jpeg, quint32(_size.width()));
+    jpeg.append("\x01\x01\x11\x00", 4);
+    // A DC and an AC table of one one-bit code each: "no change" and "end of block".
+    for (const char iClass : {char(0x00), char(0x10)}) {
+        jpeg.append("\xff\xc4", 2);
+        appendBigEndian16(jpeg, 2 + 1 + 16 + 1);
+        jpeg.append(iClass);
+        QByteArray counts(16, char(0));
+        counts[0] = char(1);
+        jpeg.append(counts);
+        jpeg.append(char(0));
+    }
+    jpeg.append("\xff\xda", 2);
+    appendBigEndian16(jpeg, 8);
+    jpeg.append("\x01\x01\x00\x00\x3f\x00", 6);
+    // Every block: DC code 0, then end of block 0.
+    const qint64 iBlocks = qint64((_size.width() + 7) / 8) * ((_size.height() + 7) / 8);
+    jpeg.append(QByteArray(int((2 * iBlocks + 7) / 8), char(0)));
+    jpeg.append("\xff\xd9", 2);
+    return writeBytes(_sPath, jpeg);
+}
+
+QByteArray PictureFixtures::withOrientation(const QByteArray &_jpeg, const int &_iOrientation)
+{
+    // Little-endian TIFF header, then one directory with one entry: tag 0x0112, type SHORT.
+    QByteArray tiff("II*\0", 4);
+    appendLittleEndian32(tiff, 8);
+    appendLittleEndian16(tiff, 1);
+    appendLittleEndian16(tiff, 0x0112);
+    appendLittleEndian16(tiff, 3);
+    appendLittleEndian32(tiff, 1);
+    appendLittleEndian16(tiff, quint32(_iOrientation));
+    appendLittleEndian16(tiff, 0);
+    appendLittleEndian32(tiff, 0); // no next directory
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    appendBigEndian16(segment, quint32(exif.size() + 2));
+    return _jpeg.left(2) + segment + exif + _jpeg.mid(2);
+}
+
 QByteArray PictureFixtures::pngHeader(const QSize &_size)
 {
     constexpr char kTrueColourAlpha = 6;

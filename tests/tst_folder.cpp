@@ -5,6 +5,7 @@
 #include "book/QtBook.h"
 #include "book/SettingsFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -134,6 +135,12 @@ private slots:
     void oversized_data();
     void oversized();
     void pixelCap();
+    void decodedSize_data();
+    void decodedSize();
+    void largeJpeg_data();
+    void largeJpeg();
+    void orientation_data();
+    void orientation();
     void settingsRoundTrip_data();
     void settingsRoundTrip();
     void settingsUnwritable_data();
@@ -354,15 +361,12 @@ void TestFolder::oversized_data()
 
     QTest::newRow("png claiming 60000 x 60000")
         << QByteArray("png") << QSize(60000, 60000) << false;
-    QTest::newRow("jpeg claiming 60000 x 60000")
-        << QByteArray("jpeg") << QSize(60000, 60000) << false;
     QTest::newRow("gif claiming 60000 x 60000")
         << QByteArray("gif") << QSize(60000, 60000) << false;
     QTest::newRow("bmp claiming 16384 x 16384")
         << QByteArray("bmp") << QSize(16384, 16384) << false;
     // Just over the cap, these decode without complaint when nothing stops them.
     QTest::newRow("gif claiming 9000 x 9000") << QByteArray("gif") << QSize(9000, 9000) << false;
-    QTest::newRow("jpeg claiming 9000 x 9000") << QByteArray("jpeg") << QSize(9000, 9000) << false;
     QTest::newRow("valid png of 9000 x 9000") << QByteArray("png") << QSize(9000, 9000) << true;
 }
 
@@ -391,8 +395,138 @@ void TestFolder::pixelCap()
     QVERIFY(PictureFixtures::writeSolid(sFile, QSize(300, 200), paletteColor(3)));
     QCOMPARE(PictureLoader(QSize(500, 750), 300 * 200).load(sFile).size(), QSize(500, 333));
     QVERIFY(PictureLoader(QSize(500, 750), 300 * 200 - 1).load(sFile).isNull());
-    // The cap lets a 24-megapixel photo through.
+    // The cap lets a 24-megapixel photo through, and the largest JPEG there is.
     QVERIFY(PictureLoader::kMaxPixels >= 6000 * 4000);
+    QVERIFY(PictureLoader::decodedPixels("jpeg", QSize(65500, 65500), QSize(500, 500)) <=
+            PictureLoader::kMaxPixels);
+}
+
+void TestFolder::decodedSize_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("read");
+    QTest::addColumn<qint64>("pixels");
+    QTest::newRow("jpeg at an eighth")
+        << QByteArray("jpeg") << QSize(12000, 9000) << QSize(500, 375) << qint64(1500 * 1125);
+    QTest::newRow("jpeg at a quarter")
+        << QByteArray("jpeg") << QSize(2400, 1800) << QSize(500, 375) << qint64(600 * 450);
+    QTest::newRow("jpeg at a half, rounded up")
+        << QByteArray("jpeg") << QSize(1001, 751) << QSize(500, 375) << qint64(501 * 376);
+    QTest::newRow("jpeg too small to reduce")
+        << QByteArray("jpeg") << QSize(900, 700) << QSize(500, 375) << qint64(900 * 700);
+    QTest::newRow("largest jpeg") << QByteArray("jpeg") << QSize(65500, 65500) << QSize(500, 500)
+                                  << qint64(8188) * 8188;
+    QTest::newRow("png at full size")
+        << QByteArray("png") << QSize(12000, 9000) << QSize(500, 375) << qint64(12000) * 9000;
+    QTest::newRow("gif at full size")
+        << QByteArray("gif") << QSize(9000, 9000) << QSize(500, 500) << qint64(9000) * 9000;
+}
+
+void TestFolder::decodedSize()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, read);
+    QFETCH(qint64, pixels);
+    QCOMPARE(PictureLoader::decodedPixels(format, stored, read), pixels);
+}
+
+void TestFolder::largeJpeg_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<qint64>("maxPixels");
+    QTest::addColumn<QSize>("expected");
+    const qint64 iCap = PictureLoader::kMaxPixels;
+    QTest::newRow("108 megapixels, as phones take them")
+        << QSize(12000, 9000) << iCap << QSize(500, 375);
+    QTest::newRow("200 megapixels") << QSize(16384, 12288) << iCap << QSize(500, 375);
+    QTest::newRow("200 megapixels, portrait") << QSize(12288, 16384) << iCap << QSize(500, 666);
+    // The cap bounds what is decoded: 1500 x 1125 at an eighth of the size.
+    QTest::newRow("cap at the reduced size")
+        << QSize(12000, 9000) << qint64(1500 * 1125) << QSize(500, 375);
+    QTest::newRow("too big even at an eighth")
+        << QSize(12000, 9000) << qint64(1500 * 1125 - 1) << QSize(0, 0);
+}
+
+void TestFolder::largeJpeg()
+{
+    QFETCH(QSize, stored);
+    QFETCH(qint64, maxPixels);
+    QFETCH(QSize, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("photo.jpg");
+    QVERIFY(PictureFixtures::writeFlatJpeg(sFile, stored));
+    const QImage picture = PictureLoader(QSize(500, 750), maxPixels).load(sFile);
+    QCOMPARE(picture.size(), expected);
+    if (maxPixels != PictureLoader::kMaxPixels)
+        return;
+    BookUnderTest book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), expected);
+    QVERIFY2(isNear(pixelAt(page, 0.5, 0.5), QColor(128, 128, 128)),
+             qPrintable(describe(pixelAt(page, 0.5, 0.5))));
+}
+
+void TestFolder::orientation_data()
+{
+    // The stored picture is the upright one turned clockwise, then mirrored; the tag says
+    // how to bring it back.
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<bool>("mirrorHorizontally");
+    QTest::addColumn<bool>("mirrorVertically");
+    QTest::newRow("1 upright") << 1 << 0 << false << false;
+    QTest::newRow("2 mirrored") << 2 << 0 << true << false;
+    QTest::newRow("3 upside down") << 3 << 180 << false << false;
+    QTest::newRow("4 mirrored upside down") << 4 << 0 << false << true;
+    QTest::newRow("5 transposed") << 5 << 90 << true << false;
+    QTest::newRow("6 phone held upright") << 6 << 270 << false << false;
+    QTest::newRow("7 transverse") << 7 << 90 << false << true;
+    QTest::newRow("8 phone held the other way up") << 8 << 90 << false << false;
+}
+
+void TestFolder::orientation()
+{
+    QFETCH(int, tag);
+    QFETCH(int, degrees);
+    QFETCH(bool, mirrorHorizontally);
+    QFETCH(bool, mirrorVertically);
+    // Upright: blue top left, green top right, red below.
+    QImage upright(300, 200, QImage::Format_RGB32);
+    upright.fill(paletteColor(0));
+    QPainter painter(&upright);
+    painter.fillRect(0, 0, 150, 100, paletteColor(2));
+    painter.fillRect(150, 0, 150, 100, paletteColor(1));
+    painter.end();
+    const QImage stored = upright.transformed(QTransform().rotate(degrees))
+                              .mirrored(mirrorHorizontally, mirrorVertically);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(stored.save(&buffer, "jpg", 95));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PictureFixtures::writeBytes(dir.filePath("photo.jpg"),
+                                        PictureFixtures::withOrientation(buffer.data(), tag)));
+
+    BookUnderTest book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), QSize(500, 333));
+    const struct {
+        double dX, dY;
+        QColor color;
+    } looks[] = {
+        {0.25, 0.25, paletteColor(2)}, {0.75, 0.25, paletteColor(1)}, {0.5, 0.75, paletteColor(0)}};
+    for (const auto &look : looks)
+        QVERIFY2(
+            isNear(pixelAt(page, look.dX, look.dY), look.color),
+            qPrintable(QString("at (%1, %2): %3, expected %4")
+                           .arg(look.dX)
+                           .arg(look.dY)
+                           .arg(describe(pixelAt(page, look.dX, look.dY)), describe(look.color))));
 }
 
 void TestFolder::settingsRoundTrip_data()
