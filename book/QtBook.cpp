@@ -68,6 +68,7 @@ void QtBook::initializeGL()
 {
     QtWidgetGL::initializeGL();
     glEnable(GL_TEXTURE_2D);
+    bStill = false;
     BookLeaf &leaf = *vecLeaves[0];
     leaf.resetStep();
     leaf.setFront(*pageImage(iPage));
@@ -83,12 +84,32 @@ void QtBook::drawScene()
     // angle 0, where both leaves lie in the same plane.
     const int n = (iPage / 2) % 2;
     const int m = 1 - n;
+    // A flip's last step draws the leaf short of where it comes to rest.
+    const bool bRestedBefore = !isFlipping();
     vecLeaves[n]->draw();
     vecLeaves[m]->draw();
+    bStill = bRestedBefore && !isFlipping();
     ++iFrameCount;
     if (iFrameCount % kFramesPerTurn != 0)
         return;
+    bStill = false;
     prepareTurn(*vecLeaves[n], *vecLeaves[m]);
+}
+
+bool QtBook::isNextFrameStill() const
+{
+    // A turn is prepared inside a drawn frame, where the OpenGL context is current.
+    return bStill && (iFrameCount + 1) % kFramesPerTurn != 0;
+}
+
+void QtBook::countStillFrame()
+{
+    ++iFrameCount;
+}
+
+bool QtBook::isFlipping() const
+{
+    return vecLeaves[0]->isFlipping() || vecLeaves[1]->isFlipping();
 }
 
 void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)

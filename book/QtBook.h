@@ -32,15 +32,20 @@ public:
     void readSettings();
     // File names of the pictures directly in the folder, in name order ignoring case.
     static QStringList imageFiles(const QString &_sFilePath);
+    // Frames counted so far by every book view, drawn or still.
+    static int frameCount() { return iFrameCount; }
 
 protected:
     void initializeGL() override;
     void drawScene() override;
     // Refills the one page image for page _iPage; valid until the next call.
     QImage *pageImage(const int &_iPage);
+    bool isNextFrameStill() const override;
+    void countStillFrame() override;
 
 private:
     bool loadFolderPicture(const int &_iPage);
+    bool isFlipping() const;
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
     void prefetchNextTurn();
@@ -51,6 +56,10 @@ private:
     QString sFilePath;
     std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
     std::unique_ptr<PicturePrefetcher> pPrefetcher;
+
+    // The frame on screen was drawn with both leaves at rest, after a frame that also had
+    // them at rest, and nothing has changed since: the next one would be the same.
+    bool bStill = false;
 
     static int iFrameCount;
 };
