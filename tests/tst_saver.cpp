@@ -1,6 +1,9 @@
 #include "SaverProcess.h"
 #include "XHarness.h"
 
+#include "platform/SaverPlatform.h"
+
+#include <QWidget>
 #include <QtTest>
 
 namespace
@@ -43,6 +46,7 @@ private slots:
     void previewLivesInHost();
     void previewWithoutHost_data();
     void previewWithoutHost();
+    void platformKeepsOneConnection();
 };
 
 void TestSaver::modeSelection_data()
@@ -201,6 +205,39 @@ void TestSaver::previewWithoutHost()
     QCOMPARE(sError.count('\n'), 1);
     QVERIFY2(sError.contains("\"" + sHandle.toUtf8() + "\""), sError.constData());
     QVERIFY(!x.rootHasProperty(kSaverState));
+}
+
+// Every request on a connection takes the next sequence number, so the numbers show what
+// the platform layer asked of the X server, and on which connection.
+void TestSaver::platformKeepsOneConnection()
+{
+    const XcbConnection own;
+    QWidget view;
+    view.winId();
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(view.internalWinId());
+    message.type = own.atom("WM_PROTOCOLS");
+    message.data.data32[0] = own.atom("WM_DELETE_WINDOW");
+    const XcbConnection &shared = XcbConnection::shared();
+    QVERIFY(shared.isValid());
+    const auto nextSequence = [&shared] {
+        const unsigned int iSequence = xcb_get_input_focus(shared.get()).sequence;
+        xcb_discard_reply(shared.get(), iSequence);
+        return iSequence;
+    };
+    const auto isClose = [&] {
+        return SaverPlatform::isCloseMessage("xcb_generic_event_t", &message, view);
+    };
+    const unsigned int iFirst = nextSequence();
+    QVERIFY(isClose());
+    // The two atoms of a close request, asked for on the shared connection the first time.
+    const unsigned int iSecond = nextSequence();
+    QCOMPARE(iSecond - iFirst, 3u);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(isClose());
+    QCOMPARE(nextSequence() - iSecond, 1u);
 }
 
 QTEST_MAIN(TestSaver)
