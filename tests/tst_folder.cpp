@@ -1,6 +1,7 @@
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 
+#include "book/PictureFolder.h"
 #include "book/PictureLoader.h"
 #include "book/QtBook.h"
 #include "book/SettingsFile.h"
@@ -15,6 +16,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace
@@ -116,7 +120,19 @@ constexpr double kRightPageX = 0.65;
 constexpr double kLeftPageX = 0.35;
 constexpr double kPageUpperY = 0.36;
 
+// Sets a file's or folder's modification time an hour back, as if it had been quiet since.
+bool ageEntry(const QString &_sPath)
+{
+    const timeval now{::time(nullptr) - 3600, 0};
+    const timeval times[2] = {now, now};
+    return ::utimes(QFile::encodeName(_sPath).constData(), times) == 0;
+}
+
+using FolderChange = std::function<void(const QString &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FolderChange)
 
 class TestFolder : public QObject
 {
@@ -127,6 +143,8 @@ private slots:
     void listing_data();
     void listing();
     void listingOrderIgnoresCase();
+    void listingKept_data();
+    void listingKept();
     void emptyPathIgnoresWorkingFolder();
     void scaling_data();
     void scaling();
@@ -240,6 +258,56 @@ void TestFolder::listingOrderIgnoresCase()
     QVERIFY(dir.isValid());
     makeEntries(dir.path(), {"b.png", "A.png", "C.png", "a2.JPEG", "notes.txt"});
     QCOMPARE(QtBook::imageFiles(dir.path()), (QStringList{"A.png", "a2.JPEG", "b.png", "C.png"}));
+}
+
+void TestFolder::listingKept_data()
+{
+    QTest::addColumn<FolderChange>("change");
+    QTest::addColumn<bool>("aged");
+    QTest::addColumn<bool>("kept");
+    const FolderChange nothing = [](const QString &) {};
+    QTest::newRow("nothing changed") << nothing << true << true;
+    QTest::newRow("picture rewritten under its name") << FolderChange([](const QString &_sFolder) {
+        PictureFixtures::writeSolid(_sFolder + "/b.png", QSize(9, 9), Qt::red);
+    }) << true << true;
+    QTest::newRow("picture added") << FolderChange([](const QString &_sFolder) {
+        PictureFixtures::writeSolid(_sFolder + "/c.png", QSize(9, 9), Qt::red);
+    }) << true << false;
+    QTest::newRow("picture removed")
+        << FolderChange([](const QString &_sFolder) { QFile::remove(_sFolder + "/a.png"); }) << true
+        << false;
+    QTest::newRow("picture renamed") << FolderChange([](const QString &_sFolder) {
+        QFile::rename(_sFolder + "/a.png", _sFolder + "/z.png");
+    }) << true << false;
+    QTest::newRow("folder removed")
+        << FolderChange([](const QString &_sFolder) { QDir(_sFolder).removeRecursively(); }) << true
+        << false;
+    // Its time may not move with a change in the same tick of the file system's clock.
+    QTest::newRow("folder changed just before listing") << nothing << false << false;
+}
+
+// A listing stands for its folder for as long as no name there was added, removed or
+// renamed.
+void TestFolder::listingKept()
+{
+    QFETCH(FolderChange, change);
+    QFETCH(bool, aged);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    makeEntries(sFolder, {"a.png", "b.png"});
+    if (aged)
+        QVERIFY(ageEntry(sFolder));
+    const PictureFolder folder(sFolder);
+    QCOMPARE(folder.files(), (QStringList{"a.png", "b.png"}));
+    QCOMPARE(folder.isCurrent(sFolder), aged);
+    QVERIFY(!folder.isCurrent(dir.path()));
+    change(sFolder);
+    QCOMPARE(folder.isCurrent(sFolder), kept);
+    QCOMPARE(folder.isWorthListing(sFolder), !kept);
+    if (kept)
+        QCOMPARE(PictureFolder(sFolder).files(), folder.files());
 }
 
 void TestFolder::emptyPathIgnoresWorkingFolder()
