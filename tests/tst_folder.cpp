@@ -305,7 +305,8 @@ void TestFolder::listingKept()
     QVERIFY(!folder.isCurrent(dir.path()));
     change(sFolder);
     QCOMPARE(folder.isCurrent(sFolder), kept);
-    QCOMPARE(folder.isWorthListing(sFolder), !kept);
+    // A listing made just after a change is made again only once the clock has moved on.
+    QCOMPARE(folder.isWorthListing(sFolder), aged && !kept);
     if (kept)
         QCOMPARE(PictureFolder(sFolder).files(), folder.files());
 }
