@@ -119,6 +119,29 @@ QByteArray zlibZeros(const qint64 &_iCount)
     return stream;
 }
 
+// The start of a baseline JPEG: one quantisation table, all ones, and a frame of 8 bits with
+// _iComponents components sampled 1x1.
+QByteArray jpegStart(const QSize &_size, const char &_iComponents)
+{
+    QByteArray jpeg("\xff\xd8", 2);
+    jpeg.append("\xff\xdb", 2);
+    appendBigEndian16(jpeg, 67);
+    jpeg.append(char(0));
+    jpeg.append(QByteArray(64, char(1)));
+    jpeg.append("\xff\xc0", 2);
+    appendBigEndian16(jpeg, 8 + 3 * quint32(_iComponents));
+    jpeg.append(char(8));
+    appendBigEndian16(jpeg, quint32(_size.height()));
+    appendBigEndian16(jpeg, quint32(_size.width()));
+    jpeg.append(_iComponents);
+    for (char id = 1; id <= _iComponents; ++id) {
+        jpeg.append(id);
+        jpeg.append(char(0x11));
+        jpeg.append(char(0));
+    }
+    return jpeg;
+}
+
 QByteArray pngSignature()
 {
     return QByteArray("\x89PNG\r\n\x1a\n", 8);
@@ -312,18 +335,7 @@ bool PictureFixtures::writePngBomb(const QString &_sPath, const QSize &_size)
 
 bool PictureFixtures::writeFlatJpeg(const QString &_sPath, const QSize &_size)
 {
-    QByteArray jpeg("\xff\xd8", 2);
-    jpeg.append("\xff\xdb", 2);
-    appendBigEndian16(jpeg, 67);
-    jpeg.append(char(0));
-    jpeg.append(QByteArray(64, char(1)));
-    // Baseline frame: 8 bits, height, width, one grey component sampled 1x1.
-    jpeg.append("\xff\xc0", 2);
-    appendBigEndian16(jpeg, 11);
-    jpeg.append(char(8));
-    appendBigEndian16(jpeg, quint32(_size.height()));
-    appendBigEndian16(jpeg, quint32(_size.width()));
-    jpeg.append("\x01\x01\x11\x00", 4);
+    QByteArray jpeg = jpegStart(_size, 1);
     // A DC and an AC table of one one-bit code each: "no change" and "end of block".
     for (const char iClass : {char(0x00), char(0x10)}) {
         jpeg.append("\xff\xc4", 2);
@@ -393,24 +405,7 @@ QByteArray PictureFixtures::bmpHeader(const QSize &_size)
 
 QByteArray PictureFixtures::jpegHeader(const QSize &_size)
 {
-    QByteArray jpeg("\xff\xd8", 2);
-    // One quantisation table, all ones.
-    jpeg.append("\xff\xdb", 2);
-    appendBigEndian16(jpeg, 67);
-    jpeg.append(char(0));
-    jpeg.append(QByteArray(64, char(1)));
-    // Baseline frame: 8 bits, height, width, three components sampled 1x1.
-    jpeg.append("\xff\xc0", 2);
-    appendBigEndian16(jpeg, 17);
-    jpeg.append(char(8));
-    appendBigEndian16(jpeg, quint32(_size.height()));
-    appendBigEndian16(jpeg, quint32(_size.width()));
-    jpeg.append(char(3));
-    for (char id = 1; id <= 3; ++id) {
-        jpeg.append(id);
-        jpeg.append(char(0x11));
-        jpeg.append(char(0));
-    }
+    QByteArray jpeg = jpegStart(_size, 3);
     // Start of scan, then the end of the picture at once.
     jpeg.append("\xff\xda", 2);
     appendBigEndian16(jpeg, 12);
