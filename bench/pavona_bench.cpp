@@ -442,8 +442,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption realTimeOption(
         "timed-turns", "Turns timed at the repaint rate, after one to warm up (4).", "n", "4");
     const QCommandLineOption partsOption(
-        "parts", "Comma-separated parts to run: pages, turns, endurance, start (all).", "list",
-        "pages,turns,endurance,start");
+        "parts", "Comma-separated parts to run: pages, turns, endurance, start, cpu, memory (all).",
+        "list", "pages,turns,endurance,start,cpu,memory");
     parser.addOption(turnsOption);
     parser.addOption(realTimeOption);
     parser.addOption(partsOption);
