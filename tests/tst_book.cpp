@@ -143,7 +143,8 @@ void TestBook::stillStretchDrawsNothing()
     const auto screen = [&book] {
         return QGuiApplication::primaryScreen()->grabWindow(book.winId()).toImage();
     };
-    book.findChild<QTimer *>()->start();
+    QTimer *pTimer = book.findChild<QTimer *>();
+    pTimer->start();
     QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 50, 60000);
     const int iDrawnBefore = frames.count();
     QCOMPARE(book.recognisePage(screen(), true), 0);
@@ -154,6 +155,8 @@ void TestBook::stillStretchDrawsNothing()
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
     QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 70, 60000);
+    // Held still here, so that a slow machine cannot reach the turn while the test looks.
+    pTimer->stop();
     cover.close();
     QTest::qWait(300);
     const QImage uncovered = screen();
@@ -167,6 +170,7 @@ void TestBook::stillStretchDrawsNothing()
                  QString("%1 frames drawn in a still stretch").arg(frames.count() - iDrawnBefore)));
 
     // The turn, its ten flipping frames and the first at rest are drawn, nothing after.
+    pTimer->start();
     QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 130, 60000);
     const QImage turned = screen();
     saveScreenshot(turned, "book-still-turned");
