@@ -34,7 +34,7 @@ const Fixture kFixtures[] = {
     {"a-photo-24mp.jpg", true},
     {"b-damaged-empty.png", false},
     {"c-photo-24mp.png", true},
-    {"d-oversized-60000.jpg", false},
+    {"d-oversized-60000.jpg", true},
     {"e-photo-12mp.jpg", true},
     {"f-damaged-cut.png", false},
     {"g-photo.gif", true},

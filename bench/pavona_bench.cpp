@@ -5,6 +5,7 @@
 #include "EmptyView.h"
 #include "PictureFixtures.h"
 #include "ProcessMemory.h"
+#include "SaverCost.h"
 #include "SaverProcess.h"
 #include "ScreenFrames.h"
 #include "XHarness.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,6 +42,10 @@ constexpr int kEmptyFrames = 250;
 constexpr unsigned long kSettleMs = 300;
 const QSize kPhotoSize(6000, 4000);
 const QSize kPngSize(4000, 3000);
+constexpr int kLargeFolderFiles = 20000;
+constexpr int kCpuWarmUpMs = 5000;
+constexpr int kCpuMeasureMs = 8000;
+const QSize kPreviewSize(1280, 720);
 
 // One kind of folder the book can show.
 struct Folder {
@@ -59,6 +65,10 @@ struct Results {
     long iRssTurnLastKiB = -1;
     double dEnduranceSeconds = -1;
     double dStartMs = -1;
+    double dCpuSaver = -1;
+    double dCpuPreview = -1;
+    int iLateFrames = -1;
+    int iTimedFrames = 0;
 };
 
 double percentile(std::vector<double> _vSamples, const double &_dFraction)
@@ -169,7 +179,67 @@ bool measureTurns(const Folder &_folder, const int &_iTurns, Results &_results, 
     _results.dSteadyP99Ms = percentile(vSteady, 0.99);
     _results.dTurnMedianMs = median(vTurn);
     _results.dTurnMaxMs = vTurn.empty() ? -1 : *std::max_element(vTurn.begin(), vTurn.end());
+    const auto isLate = [](const double &_dMs) { return _dMs > kFrameIntervalMs; };
+    _results.iLateFrames = int(std::count_if(vSteady.begin(), vSteady.end(), isLate) +
+                               std::count_if(vTurn.begin(), vTurn.end(), isLate));
+    _results.iTimedFrames = int(vSteady.size() + vTurn.size());
     return true;
+}
+
+// A folder of _iFiles small JPEG files, each its own name.
+bool makeLargeFolder(const QString &_sPath, const int &_iFiles)
+{
+    const QString sFirst = _sPath + "/photo-00000.jpg";
+    if (!QDir().mkpath(_sPath) || !PictureFixtures::writeGradient(sFirst, QSize(64, 48), 1, "jpg"))
+        return false;
+    QFile first(sFirst);
+    if (!first.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = first.readAll();
+    for (int i = 1; i < _iFiles; ++i)
+        if (!PictureFixtures::writeBytes(
+                QString("%1/photo-%2.jpg").arg(_sPath).arg(i, 5, 10, QChar('0')), bytes))
+            return false;
+    return true;
+}
+
+// CPU of the saver full screen and of a preview, each on its own repaint timer.
+void measureCpu(const Folder &_folder, Results &_results)
+{
+    _results.dCpuSaver =
+        SaverCost::cpuCores(_folder.sPath, QSize(), true, kCpuWarmUpMs, kCpuMeasureMs);
+    _results.dCpuPreview =
+        SaverCost::cpuCores(_folder.sPath, kPreviewSize, false, kCpuWarmUpMs, kCpuMeasureMs);
+}
+
+// Peak memory of making a page picture from single large pictures and from bombs.
+void measureDecodePeaks(const QString &_sFolder)
+{
+    struct Picture {
+        QString sName;
+        QString sFile;
+        bool bMade;
+    };
+    const auto file = [&](const char *_pName) { return _sFolder + "/" + _pName; };
+    const std::vector<Picture> vPictures{
+        {"JPEG 12000 x 9000 (108 MP)", file("photo-108.jpg"),
+         PictureFixtures::writeFlatJpeg(file("photo-108.jpg"), QSize(12000, 9000))},
+        {"JPEG 16384 x 12288 (200 MP)", file("photo-200.jpg"),
+         PictureFixtures::writeFlatJpeg(file("photo-200.jpg"), QSize(16384, 12288))},
+        {"PNG bomb 9000 x 9000, valid", file("bomb.png"),
+         PictureFixtures::writePngBomb(file("bomb.png"), QSize(9000, 9000))},
+        {"GIF header 60000 x 60000", file("bomb.gif"),
+         PictureFixtures::writeOversizedHeader(file("bomb.gif"), "gif", QSize(60000, 60000))},
+        {"BMP header 16384 x 16384", file("bomb.bmp"),
+         PictureFixtures::writeOversizedHeader(file("bomb.bmp"), "bmp", QSize(16384, 16384))},
+    };
+    std::printf("\n| Picture | Shown | Peak memory while decoding, MiB |\n| --- | --- | --- |\n");
+    for (const Picture &picture : vPictures) {
+        bool bShown = false;
+        const long iPeakKiB = picture.bMade ? SaverCost::decodePeakKiB(picture.sFile, bShown) : -1;
+        std::printf("| %s | %s | %s |\n", qPrintable(picture.sName), bShown ? "yes" : "no",
+                    iPeakKiB < 0 ? "–" : qPrintable(QString::number(iPeakKiB / 1024.0, 'f', 1)));
+    }
 }
 
 // Resident memory while the book turns no page: the median of ten turns up to now, each
@@ -347,6 +417,14 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
     row("Endurance run, seconds", [](const Results &r) { return figure(r.dEnduranceSeconds); });
     row("Start of \"Pavona.scr /s\" to first frame (median of 5)",
         [](const Results &r) { return figure(r.dStartMs, 0); });
+    row("Frames over 40 ms among the timed ones", [](const Results &r) {
+        return r.iLateFrames < 0 ? QString("–")
+                                 : QString("%1 of %2").arg(r.iLateFrames).arg(r.iTimedFrames);
+    });
+    row("CPU, saver 1920 x 1080 on its timer, cores",
+        [](const Results &r) { return figure(r.dCpuSaver, 3); });
+    row("CPU, preview 1280 x 720 on its timer, cores",
+        [](const Results &r) { return figure(r.dCpuPreview, 3); });
 }
 
 } // namespace
@@ -364,8 +442,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption realTimeOption(
         "timed-turns", "Turns timed at the repaint rate, after one to warm up (4).", "n", "4");
     const QCommandLineOption partsOption(
-        "parts", "Comma-separated parts to run: pages, turns, endurance, start (all).", "list",
-        "pages,turns,endurance,start");
+        "parts", "Comma-separated parts to run: pages, turns, endurance, start, cpu, memory (all).",
+        "list", "pages,turns,endurance,start,cpu,memory");
     parser.addOption(turnsOption);
     parser.addOption(realTimeOption);
     parser.addOption(partsOption);
@@ -381,16 +459,20 @@ int main(int argc, char *argv[])
     const Folder png{"12 MP PNG", dir.filePath("png")};
     // Smooth pictures decode quickly, so that 2000 turns of 24 MP photos end in minutes.
     const Folder smooth{"24 MP JPEG, smooth", dir.filePath("smooth")};
+    const Folder large{"20,000 files", dir.filePath("large")};
     if (!dir.isValid() || !makeFolder(jpeg.sPath, kPhotoSize, "jpg", true) ||
         !makeFolder(png.sPath, kPngSize, "png", true) ||
-        !makeFolder(smooth.sPath, kPhotoSize, "jpg", false)) {
+        !makeFolder(smooth.sPath, kPhotoSize, "jpg", false) ||
+        !makeLargeFolder(large.sPath, kLargeFolderFiles)) {
         std::fprintf(stderr, "could not make the pictures\n");
         return 1;
     }
-    const std::vector<Folder> vFolders{generated, jpeg, png, smooth};
+    const std::vector<Folder> vFolders{generated, jpeg, png, smooth, large};
+    // The folder was filled just now; let its time settle as a photo folder's has.
+    QThread::sleep(3);
     std::vector<Results> vResults(vFolders.size());
     QString sRenderer;
-    for (size_t i = 0; parts.contains("pages") && i < vFolders.size(); ++i) {
+    for (size_t i = 0; parts.contains("pages") && i < 4; ++i) {
         progress("page images: " + vFolders[i].sName);
         measurePageImages(vFolders[i], vResults[i]);
     }
@@ -399,7 +481,9 @@ int main(int argc, char *argv[])
         progress("empty frames");
         dEmptyFrameMs = measureEmptyFrame(kEmptyFrames);
     }
-    for (size_t i = 0; parts.contains("turns") && i < 3; ++i) {
+    for (const size_t i : {size_t(0), size_t(1), size_t(2), size_t(4)}) {
+        if (!parts.contains("turns"))
+            break;
         progress("timed turns: " + vFolders[i].sName);
         if (!measureTurns(vFolders[i], iTimedTurns, vResults[i], sRenderer))
             return 1;
@@ -417,6 +501,16 @@ int main(int argc, char *argv[])
         progress("start-up: " + vFolders[i].sName);
         vResults[i].dStartMs = measureStart(vFolders[i]);
     }
+    for (const size_t i : {size_t(0), size_t(1)}) {
+        if (!parts.contains("cpu"))
+            break;
+        progress("CPU of the running saver: " + vFolders[i].sName);
+        measureCpu(vFolders[i], vResults[i]);
+    }
     printTable(vFolders, vResults, sRenderer, iTurns, dEmptyFrameMs);
+    if (parts.contains("memory")) {
+        progress("peak memory of single pictures");
+        measureDecodePeaks(dir.path());
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "BookLeaf.h"
 
 #include <QImage>
+#include <QOpenGLPixelTransferOptions>
 #include <QOpenGLTexture>
 
 #include <GL/gl.h>
@@ -43,14 +44,29 @@ void drawFace(QOpenGLTexture &_texture, const FaceVertex (&_face)[4])
     glEnd();
 }
 
-// A null image (a picture that failed to decode) never becomes a texture.
+// A null image (a picture that failed to decode) never becomes a texture. A texture of the
+// same size is filled anew rather than replaced: the driver may free a replaced one late,
+// and memory would grow in steps meanwhile.
 void replaceTexture(std::unique_ptr<QOpenGLTexture> &_pTexture, const QImage &_image)
 {
-    _pTexture.reset();
-    if (_image.isNull())
+    if (_image.isNull()) {
+        _pTexture.reset();
         return;
-    _pTexture =
-        std::make_unique<QOpenGLTexture>(_image.mirrored(), QOpenGLTexture::GenerateMipMaps);
+    }
+    const QImage mirrored = _image.mirrored();
+    if (_pTexture && _pTexture->width() == mirrored.width() &&
+        _pTexture->height() == mirrored.height()) {
+        // The layout that a texture made from an image was given.
+        const QImage rgba = mirrored.convertToFormat(QImage::Format_RGBA8888);
+        QOpenGLPixelTransferOptions options;
+        options.setAlignment(1);
+        _pTexture->setData(0, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, rgba.constBits(),
+                           &options);
+        _pTexture->generateMipMaps();
+        return;
+    }
+    _pTexture.reset();
+    _pTexture = std::make_unique<QOpenGLTexture>(mirrored, QOpenGLTexture::GenerateMipMaps);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // A picture file as it is on disk: path, size and modification time. Two equal ones give
 // the same picture, so a picture decoded from one can stand in for decoding the other.
@@ -11,10 +10,6 @@ public:
     PictureFile() = default;
     // Looks the file up on disk now.
     explicit PictureFile(const QString &_sPath);
-    // The file that page _iPage shows when the folder _sFilePath lists _files (not empty):
-    // file _iPage modulo their number.
-    static PictureFile forPage(const QString &_sFilePath, const QStringList &_files,
-                               const int &_iPage);
 
     QString path() const { return sPath; }
     // False for a default-made one and for a file that was not there.

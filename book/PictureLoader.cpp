@@ -2,6 +2,12 @@
 
 #include <QImageReader>
 
+namespace
+{
+// JPEG readers decode at 1/1, 1/2, 1/4 or 1/8 of the stored size.
+constexpr int kLargestJpegDenominator = 8;
+} // namespace
+
 PictureLoader::PictureLoader(const QSize &_sizeBound, const qint64 &_iMaxPixels)
     : sizeBound(_sizeBound), iMaxPixels(_iMaxPixels)
 {
@@ -10,11 +16,19 @@ PictureLoader::PictureLoader(const QSize &_sizeBound, const qint64 &_iMaxPixels)
 QImage PictureLoader::load(const QString &_sFile) const
 {
     QImageReader reader(_sFile);
-    const QSize sizeFile = reader.size();
-    if (!isAcceptable(sizeFile))
+    // Readers that cannot tell the size without decoding are not trusted either.
+    const QSize sizeStored = reader.size();
+    if (!sizeStored.isValid() || sizeStored.isEmpty())
         return QImage();
-    const QSize sizeFit = fitSize(sizeFile, sizeBound);
-    reader.setScaledSize(sizeFit);
+    // A photo taken upright is stored on its side; the reader scales it as stored and
+    // turns it afterwards.
+    const bool bTurned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize sizeFit = fitSize(bTurned ? sizeStored.transposed() : sizeStored, sizeBound);
+    const QSize sizeRead = bTurned ? sizeFit.transposed() : sizeFit;
+    if (decodedPixels(reader.format(), sizeStored, sizeRead) > iMaxPixels)
+        return QImage();
+    reader.setScaledSize(sizeRead);
+    reader.setAutoTransform(true);
     QImage picture;
     // A failed read may leave a half-made image behind; it is never used.
     if (!reader.read(&picture) || picture.isNull())
@@ -30,10 +44,18 @@ QSize PictureLoader::fitSize(const QSize &_size, const QSize &_sizeBound)
     return QSize(qMax(sizeFit.width(), 1), qMax(sizeFit.height(), 1));
 }
 
-bool PictureLoader::isAcceptable(const QSize &_size) const
+qint64 PictureLoader::decodedPixels(const QByteArray &_sFormat, const QSize &_sizeStored,
+                                    const QSize &_sizeRead)
 {
-    // Readers that cannot tell the size without decoding are not trusted either.
-    if (!_size.isValid() || _size.isEmpty())
-        return false;
-    return qint64(_size.width()) * qint64(_size.height()) <= iMaxPixels;
+    // The largest reduction that still gives at least _sizeRead in both directions.
+    int iDenominator = 1;
+    if (_sFormat == "jpeg") {
+        const int iRatio = qMin(_sizeStored.width() / qMax(_sizeRead.width(), 1),
+                                _sizeStored.height() / qMax(_sizeRead.height(), 1));
+        while (iDenominator < kLargestJpegDenominator && 2 * iDenominator <= iRatio)
+            iDenominator *= 2;
+    }
+    const qint64 iWidth = (qint64(_sizeStored.width()) + iDenominator - 1) / iDenominator;
+    const qint64 iHeight = (qint64(_sizeStored.height()) + iDenominator - 1) / iDenominator;
+    return iWidth * iHeight;
 }

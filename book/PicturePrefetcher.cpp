@@ -1,7 +1,6 @@
 #include "PicturePrefetcher.h"
 
 #include "PictureLoader.h"
-#include "QtBook.h"
 
 #include <QtConcurrent>
 
@@ -12,6 +11,16 @@ PicturePrefetcher::~PicturePrefetcher()
     bCancel = true;
     if (bPending)
         pending.waitForFinished();
+}
+
+PictureFolder PicturePrefetcher::folder(const QString &_sFilePath)
+{
+    if (listing.isCurrent(_sFilePath))
+        return listing;
+    collect();
+    if (!listing.isCurrent(_sFilePath))
+        listing = PictureFolder(_sFilePath);
+    return listing;
 }
 
 QImage PicturePrefetcher::picture(const PictureFile &_file)
@@ -28,34 +37,48 @@ void PicturePrefetcher::prefetch(const QString &_sFilePath, const std::vector<in
 {
     collect();
     vPrepared.clear();
+    start(_sFilePath, _vPages);
+}
+
+void PicturePrefetcher::refresh(const QString &_sFilePath)
+{
+    if (bPending && !pending.isFinished())
+        return;
+    collect();
+    if (listing.isWorthListing(_sFilePath))
+        start(_sFilePath, {});
+}
+
+void PicturePrefetcher::start(const QString &_sFilePath, const std::vector<int> &_vPages)
+{
     const QSize size = sizeBound;
+    const PictureFolder known = listing;
     const std::atomic<bool> *pCancel = &bCancel;
-    pending = QtConcurrent::run([_sFilePath, _vPages, size, pCancel] {
-        return decodeAhead(_sFilePath, _vPages, size, *pCancel);
+    pending = QtConcurrent::run([known, _sFilePath, _vPages, size, pCancel] {
+        return decodeAhead(known, _sFilePath, _vPages, size, *pCancel);
     });
     bPending = true;
 }
 
-std::vector<PicturePrefetcher::Prepared>
-PicturePrefetcher::decodeAhead(const QString &_sFilePath, const std::vector<int> &_vPages,
-                               const QSize &_sizeBound, const std::atomic<bool> &_bCancel)
+PicturePrefetcher::Ahead PicturePrefetcher::decodeAhead(const PictureFolder &_known,
+                                                        const QString &_sFilePath,
+                                                        const std::vector<int> &_vPages,
+                                                        const QSize &_sizeBound,
+                                                        const std::atomic<bool> &_bCancel)
 {
-    std::vector<Prepared> vPrepared;
-    const QStringList files = QtBook::imageFiles(_sFilePath);
-    if (files.isEmpty())
-        return vPrepared;
+    Ahead ahead{_known.isWorthListing(_sFilePath) ? PictureFolder(_sFilePath) : _known, {}};
     for (const int iPage : _vPages) {
         if (_bCancel)
             break;
-        const PictureFile file = PictureFile::forPage(_sFilePath, files, iPage);
+        const PictureFile file = ahead.folder.fileForPage(iPage);
         if (!file.isValid())
             continue;
         const QImage picture = decode(file.path(), _sizeBound);
         // A file that changed while it was read may have given a mix of old and new.
         if (file.isUnchanged())
-            vPrepared.push_back(Prepared{file, picture});
+            ahead.vPrepared.push_back(Prepared{file, picture});
     }
-    return vPrepared;
+    return ahead;
 }
 
 QImage PicturePrefetcher::decode(const QString &_sPath, const QSize &_sizeBound)
@@ -70,8 +93,9 @@ void PicturePrefetcher::collect()
     if (!bPending)
         return;
     bPending = false;
-    const std::vector<Prepared> vReady = pending.result();
-    vPrepared.insert(vPrepared.end(), vReady.begin(), vReady.end());
+    const Ahead ahead = pending.result();
+    listing = ahead.folder;
+    vPrepared.insert(vPrepared.end(), ahead.vPrepared.begin(), ahead.vPrepared.end());
 }
 
 bool PicturePrefetcher::find(const PictureFile &_file, QImage &_picture) const

@@ -2,11 +2,11 @@
 
 #include "BookLeaf.h"
 #include "PictureFile.h"
+#include "PictureFolder.h"
 #include "PicturePrefetcher.h"
 #include "SettingsFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFont>
 #include <QPainter>
 
@@ -58,22 +58,28 @@ void QtBook::readSettings()
 
 QStringList QtBook::imageFiles(const QString &_sFilePath)
 {
-    const QDir dir(_sFilePath);
-    const QStringList filters{"*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png"};
-    return dir.entryList(filters, QDir::Files, QDir::NoSort);
+    return PictureFolder::imageFiles(_sFilePath);
 }
 
 void QtBook::initializeGL()
 {
     QtWidgetGL::initializeGL();
     glEnable(GL_TEXTURE_2D);
+    bStill = false;
     BookLeaf &leaf = *vecLeaves[0];
     leaf.resetStep();
-    leaf.setFront(*pageImage(iPage));
+    // Only the front shows before the first flip: a picture for the back is decoded in the
+    // background, first of all, from the folder as it is now.
+    const PictureFolder folder = currentFolder();
+    leaf.setFront(*fillPageImage(iPage, folder.fileForPage(iPage)));
     ++iPage;
-    leaf.setBack(*pageImage(iPage));
+    fileBackOwed = folder.fileForPage(iPage);
+    iPageBackOwed = iPage;
+    if (!fileBackOwed.isValid())
+        leaf.setBack(*fillPageImage(iPage, fileBackOwed));
     ++iPage;
-    prefetchNextTurn();
+    if (!sFilePath.isEmpty())
+        pPrefetcher->prefetch(sFilePath, {iPage - 1, iPage, iPage + 1});
 }
 
 void QtBook::drawScene()
@@ -82,52 +88,90 @@ void QtBook::drawScene()
     // angle 0, where both leaves lie in the same plane.
     const int n = (iPage / 2) % 2;
     const int m = 1 - n;
+    // A flip's last step draws the leaf short of where it comes to rest.
+    const bool bRestedBefore = !isFlipping();
     vecLeaves[n]->draw();
     vecLeaves[m]->draw();
+    bStill = bRestedBefore && !isFlipping();
     ++iFrameCount;
-    if (iFrameCount % kFramesPerTurn != 0)
+    if (iFrameCount % kFramesPerTurn != 0) {
+        watchFolder();
         return;
+    }
+    bStill = false;
     prepareTurn(*vecLeaves[n], *vecLeaves[m]);
+}
+
+bool QtBook::isNextFrameStill() const
+{
+    // A turn is prepared inside a drawn frame, where the OpenGL context is current.
+    return bStill && (iFrameCount + 1) % kFramesPerTurn != 0;
+}
+
+void QtBook::countStillFrame()
+{
+    ++iFrameCount;
+    watchFolder();
+}
+
+void QtBook::watchFolder()
+{
+    // The next turn then finds the folder listed as it is, without listing it itself.
+    if (!sFilePath.isEmpty())
+        pPrefetcher->refresh(sFilePath);
+}
+
+bool QtBook::isFlipping() const
+{
+    return vecLeaves[0]->isFlipping() || vecLeaves[1]->isFlipping();
 }
 
 void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
 {
-    _leafN.setUnder(*pageImage(iPage - 1));
+    if (fileBackOwed.isValid()) {
+        // The first leaf, which flips now, shows its back from 90 degrees on.
+        vecLeaves[0]->setBack(*fillPageImage(iPageBackOwed, fileBackOwed));
+        fileBackOwed = PictureFile();
+    }
+    // One look at the folder for the three pages.
+    const PictureFolder folder = currentFolder();
+    _leafN.setUnder(*fillPageImage(iPage - 1, folder.fileForPage(iPage - 1)));
     _leafN.resetStep();
-    _leafN.setFront(*pageImage(iPage));
+    _leafN.setFront(*fillPageImage(iPage, folder.fileForPage(iPage)));
     ++iPage;
-    _leafN.setBack(*pageImage(iPage));
+    _leafN.setBack(*fillPageImage(iPage, folder.fileForPage(iPage)));
     ++iPage;
     _leafM.startFlip();
-    prefetchNextTurn();
-}
-
-void QtBook::prefetchNextTurn()
-{
     // The next turn's under page is the back page just made; its front and back pages are
-    // decoded meanwhile, from the folder as it is now. The turn lists the folder again and
-    // takes them only for files still as they were.
+    // decoded meanwhile. The turn takes them only for files still as they were.
     if (!sFilePath.isEmpty())
         pPrefetcher->prefetch(sFilePath, {iPage, iPage + 1});
 }
 
+PictureFolder QtBook::currentFolder() const
+{
+    // An empty path would list the working folder.
+    return sFilePath.isEmpty() ? PictureFolder() : pPrefetcher->folder(sFilePath);
+}
+
 QImage *QtBook::pageImage(const int &_iPage)
 {
-    if (!loadFolderPicture(_iPage))
+    return fillPageImage(_iPage, currentFolder().fileForPage(_iPage));
+}
+
+QImage *QtBook::fillPageImage(const int &_iPage, const PictureFile &_file)
+{
+    if (!loadPicture(_file))
         paintNumberedPage(_iPage);
     return pImage.get();
 }
 
-bool QtBook::loadFolderPicture(const int &_iPage)
+bool QtBook::loadPicture(const PictureFile &_file)
 {
-    // An empty path would list the working folder.
-    if (sFilePath.isEmpty())
-        return false;
-    const QStringList files = imageFiles(sFilePath);
-    if (files.isEmpty())
+    if (!_file.isValid())
         return false;
     // An undecodable or oversized picture leaves the page image as it was.
-    const QImage picture = pPrefetcher->picture(PictureFile::forPage(sFilePath, files, _iPage));
+    const QImage picture = pPrefetcher->picture(_file);
     if (picture.isNull())
         return false;
     *pImage = picture;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureFile.h"
 #include "view3d/QtWidgetGL.h"
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class BookLeaf;
+class PictureFolder;
 class PicturePrefetcher;
 
 // The book view: two leaves lying open, one turned every 100 frames. Every page shows
@@ -32,18 +34,26 @@ public:
     void readSettings();
     // File names of the pictures directly in the folder, in name order ignoring case.
     static QStringList imageFiles(const QString &_sFilePath);
+    // Frames counted so far by every book view, drawn or still.
+    static int frameCount() { return iFrameCount; }
 
 protected:
     void initializeGL() override;
     void drawScene() override;
     // Refills the one page image for page _iPage; valid until the next call.
     QImage *pageImage(const int &_iPage);
+    bool isNextFrameStill() const override;
+    void countStillFrame() override;
 
 private:
-    bool loadFolderPicture(const int &_iPage);
+    // The page image for page _iPage showing _file, or numbered when that gives no picture.
+    QImage *fillPageImage(const int &_iPage, const PictureFile &_file);
+    PictureFolder currentFolder() const;
+    bool loadPicture(const PictureFile &_file);
+    bool isFlipping() const;
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
-    void prefetchNextTurn();
+    void watchFolder();
 
     QString sIniFile;
     int iPage = 0;
@@ -51,6 +61,13 @@ private:
     QString sFilePath;
     std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
     std::unique_ptr<PicturePrefetcher> pPrefetcher;
+    // The picture file for the first leaf's back, while it is still being decoded.
+    PictureFile fileBackOwed;
+    int iPageBackOwed = 0;
+
+    // The frame on screen was drawn with both leaves at rest, after a frame that also had
+    // them at rest, and nothing has changed since: the next one would be the same.
+    bool bStill = false;
 
     static int iFrameCount;
 };

@@ -30,10 +30,9 @@ QString SettingsFile::readFilePath(const QString &_sIniFile)
     // Never create the file just by looking for it.
     if (!QFile::exists(_sIniFile))
         return QString();
+    // A stray malformed line elsewhere in the file does not spoil a value that was read.
     const QSettings settings(_sIniFile, QSettings::IniFormat);
-    const QString sFilePath = settings.value(kFilePathKey).toString();
-    // Sections are parsed when first used, so a malformed line shows only after the read.
-    return settings.status() == QSettings::NoError ? sFilePath : QString();
+    return settings.value(kFilePathKey).toString();
 }
 
 bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFilePath)

@@ -119,6 +119,29 @@ QByteArray zlibZeros(const qint64 &_iCount)
     return stream;
 }
 
+// The start of a baseline JPEG: one quantisation table, all ones, and a frame of 8 bits with
+// _iComponents components sampled 1x1.
+QByteArray jpegStart(const QSize &_size, const char &_iComponents)
+{
+    QByteArray jpeg("\xff\xd8", 2);
+    jpeg.append("\xff\xdb", 2);
+    appendBigEndian16(jpeg, 67);
+    jpeg.append(char(0));
+    jpeg.append(QByteArray(64, char(1)));
+    jpeg.append("\xff\xc0", 2);
+    appendBigEndian16(jpeg, 8 + 3 * quint32(_iComponents));
+    jpeg.append(char(8));
+    appendBigEndian16(jpeg, quint32(_size.height()));
+    appendBigEndian16(jpeg, quint32(_size.width()));
+    jpeg.append(_iComponents);
+    for (char id = 1; id <= _iComponents; ++id) {
+        jpeg.append(id);
+        jpeg.append(char(0x11));
+        jpeg.append(char(0));
+    }
+    return jpeg;
+}
+
 QByteArray pngSignature()
 {
     return QByteArray("\x89PNG\r\n\x1a\n", 8);
@@ -310,6 +333,47 @@ bool PictureFixtures::writePngBomb(const QString &_sPath, const QSize &_size)
     return writeBytes(_sPath, png);
 }
 
+bool PictureFixtures::writeFlatJpeg(const QString &_sPath, const QSize &_size)
+{
+    QByteArray jpeg = jpegStart(_size, 1);
+    // A DC and an AC table of one one-bit code each: "no change" and "end of block".
+    for (const char iClass : {char(0x00), char(0x10)}) {
+        jpeg.append("\xff\xc4", 2);
+        appendBigEndian16(jpeg, 2 + 1 + 16 + 1);
+        jpeg.append(iClass);
+        QByteArray counts(16, char(0));
+        counts[0] = char(1);
+        jpeg.append(counts);
+        jpeg.append(char(0));
+    }
+    jpeg.append("\xff\xda", 2);
+    appendBigEndian16(jpeg, 8);
+    jpeg.append("\x01\x01\x00\x00\x3f\x00", 6);
+    // Every block: DC code 0, then end of block 0.
+    const qint64 iBlocks = qint64((_size.width() + 7) / 8) * ((_size.height() + 7) / 8);
+    jpeg.append(QByteArray(int((2 * iBlocks + 7) / 8), char(0)));
+    jpeg.append("\xff\xd9", 2);
+    return writeBytes(_sPath, jpeg);
+}
+
+QByteArray PictureFixtures::withOrientation(const QByteArray &_jpeg, const int &_iOrientation)
+{
+    // Little-endian TIFF header, then one directory with one entry: tag 0x0112, type SHORT.
+    QByteArray tiff("II*\0", 4);
+    appendLittleEndian32(tiff, 8);
+    appendLittleEndian16(tiff, 1);
+    appendLittleEndian16(tiff, 0x0112);
+    appendLittleEndian16(tiff, 3);
+    appendLittleEndian32(tiff, 1);
+    appendLittleEndian16(tiff, quint32(_iOrientation));
+    appendLittleEndian16(tiff, 0);
+    appendLittleEndian32(tiff, 0); // no next directory
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    appendBigEndian16(segment, quint32(exif.size() + 2));
+    return _jpeg.left(2) + segment + exif + _jpeg.mid(2);
+}
+
 QByteArray PictureFixtures::pngHeader(const QSize &_size)
 {
     constexpr char kTrueColourAlpha = 6;
@@ -341,24 +405,7 @@ QByteArray PictureFixtures::bmpHeader(const QSize &_size)
 
 QByteArray PictureFixtures::jpegHeader(const QSize &_size)
 {
-    QByteArray jpeg("\xff\xd8", 2);
-    // One quantisation table, all ones.
-    jpeg.append("\xff\xdb", 2);
-    appendBigEndian16(jpeg, 67);
-    jpeg.append(char(0));
-    jpeg.append(QByteArray(64, char(1)));
-    // Baseline frame: 8 bits, height, width, three components sampled 1x1.
-    jpeg.append("\xff\xc0", 2);
-    appendBigEndian16(jpeg, 17);
-    jpeg.append(char(8));
-    appendBigEndian16(jpeg, quint32(_size.height()));
-    appendBigEndian16(jpeg, quint32(_size.width()));
-    jpeg.append(char(3));
-    for (char id = 1; id <= 3; ++id) {
-        jpeg.append(id);
-        jpeg.append(char(0x11));
-        jpeg.append(char(0));
-    }
+    QByteArray jpeg = jpegStart(_size, 3);
     // Start of scan, then the end of the picture at once.
     jpeg.append("\xff\xda", 2);
     appendBigEndian16(jpeg, 12);

@@ -34,6 +34,11 @@ public:
     // A complete, valid PNG of _size pixels, all black: its data compresses to almost
     // nothing, so a tiny file decodes into a huge image.
     static bool writePngBomb(const QString &_sPath, const QSize &_size);
+    // A complete, valid JPEG of _size pixels, all mid-grey (128): every 8 x 8 block takes two
+    // bits, so a 200-megapixel picture is a file of 800 KB.
+    static bool writeFlatJpeg(const QString &_sPath, const QSize &_size);
+    // _jpeg with an Exif orientation tag (1 to 8) placed right after its start marker.
+    static QByteArray withOrientation(const QByteArray &_jpeg, const int &_iOrientation);
 
     // Pixels within a small distance of _color in every channel, as a picture of that colour
     // shows on screen.

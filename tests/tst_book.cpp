@@ -1,6 +1,7 @@
 #include "BookProbe.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -30,6 +31,7 @@ private slots:
     void turnsEveryHundredFrames();
     void flipSweepsOverTheLeftSide();
     void generatedPageIsWhiteWithItsNumber();
+    void stillStretchDrawsNothing();
 };
 
 // Frames counted from the first painted one; every 100th prepares a turn whose flip is
@@ -127,6 +129,56 @@ void TestBook::generatedPageIsWhiteWithItsNumber()
         for (int x = 0; x < 500; ++x)
             iInkTwo += qGray(twoDigits.pixel(x, y)) < 128;
     QVERIFY(iInkTwo > iInk);
+}
+
+// Between flips the scene does not move: those ticks count as frames without being drawn,
+// the screen keeps showing the right spread, also after the window was covered, and the
+// turn still comes on the 100th frame.
+void TestBook::stillStretchDrawsNothing()
+{
+    BookProbe book;
+    book.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&book));
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    const auto screen = [&book] {
+        return QGuiApplication::primaryScreen()->grabWindow(book.winId()).toImage();
+    };
+    QTimer *pTimer = book.findChild<QTimer *>();
+    pTimer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 50, 60000);
+    const int iDrawnBefore = frames.count();
+    QCOMPARE(book.recognisePage(screen(), true), 0);
+
+    QWidget cover;
+    cover.setGeometry(book.geometry());
+    cover.setStyleSheet("background: white");
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 70, 60000);
+    // Held still here, so that a slow machine cannot reach the turn while the test looks.
+    pTimer->stop();
+    cover.close();
+    QTest::qWait(300);
+    const QImage uncovered = screen();
+    saveScreenshot(uncovered, "book-still-uncovered");
+    QCOMPARE(book.recognisePage(uncovered, false), kEmpty);
+    QCOMPARE(book.recognisePage(uncovered, true), 0);
+    QVERIFY2(QtBook::frameCount() < 99, "the still stretch ended before it was looked at");
+    // At most the repaint of the uncovered window was drawn meanwhile.
+    QVERIFY2(frames.count() <= iDrawnBefore + 1,
+             qPrintable(
+                 QString("%1 frames drawn in a still stretch").arg(frames.count() - iDrawnBefore)));
+
+    // The turn, its ten flipping frames and the first at rest are drawn, nothing after.
+    pTimer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 130, 60000);
+    const QImage turned = screen();
+    saveScreenshot(turned, "book-still-turned");
+    QCOMPARE(book.recognisePage(turned, false), 1);
+    QCOMPARE(book.recognisePage(turned, true), 2);
+    QVERIFY2(
+        frames.count() <= iDrawnBefore + 1 + 12,
+        qPrintable(QString("%1 frames drawn around a turn").arg(frames.count() - iDrawnBefore)));
 }
 
 QTEST_MAIN(TestBook)

@@ -1,10 +1,12 @@
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 
+#include "book/PictureFolder.h"
 #include "book/PictureLoader.h"
 #include "book/QtBook.h"
 #include "book/SettingsFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -14,6 +16,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace
@@ -115,7 +120,19 @@ constexpr double kRightPageX = 0.65;
 constexpr double kLeftPageX = 0.35;
 constexpr double kPageUpperY = 0.36;
 
+// Sets a file's or folder's modification time an hour back, as if it had been quiet since.
+bool ageEntry(const QString &_sPath)
+{
+    const timeval now{::time(nullptr) - 3600, 0};
+    const timeval times[2] = {now, now};
+    return ::utimes(QFile::encodeName(_sPath).constData(), times) == 0;
+}
+
+using FolderChange = std::function<void(const QString &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FolderChange)
 
 class TestFolder : public QObject
 {
@@ -126,6 +143,8 @@ private slots:
     void listing_data();
     void listing();
     void listingOrderIgnoresCase();
+    void listingKept_data();
+    void listingKept();
     void emptyPathIgnoresWorkingFolder();
     void scaling_data();
     void scaling();
@@ -134,6 +153,12 @@ private slots:
     void oversized_data();
     void oversized();
     void pixelCap();
+    void decodedSize_data();
+    void decodedSize();
+    void largeJpeg_data();
+    void largeJpeg();
+    void orientation_data();
+    void orientation();
     void settingsRoundTrip_data();
     void settingsRoundTrip();
     void settingsUnwritable_data();
@@ -235,6 +260,57 @@ void TestFolder::listingOrderIgnoresCase()
     QVERIFY(dir.isValid());
     makeEntries(dir.path(), {"b.png", "A.png", "C.png", "a2.JPEG", "notes.txt"});
     QCOMPARE(QtBook::imageFiles(dir.path()), (QStringList{"A.png", "a2.JPEG", "b.png", "C.png"}));
+}
+
+void TestFolder::listingKept_data()
+{
+    QTest::addColumn<FolderChange>("change");
+    QTest::addColumn<bool>("aged");
+    QTest::addColumn<bool>("kept");
+    const FolderChange nothing = [](const QString &) {};
+    QTest::newRow("nothing changed") << nothing << true << true;
+    QTest::newRow("picture rewritten under its name") << FolderChange([](const QString &_sFolder) {
+        PictureFixtures::writeSolid(_sFolder + "/b.png", QSize(9, 9), Qt::red);
+    }) << true << true;
+    QTest::newRow("picture added") << FolderChange([](const QString &_sFolder) {
+        PictureFixtures::writeSolid(_sFolder + "/c.png", QSize(9, 9), Qt::red);
+    }) << true << false;
+    QTest::newRow("picture removed")
+        << FolderChange([](const QString &_sFolder) { QFile::remove(_sFolder + "/a.png"); }) << true
+        << false;
+    QTest::newRow("picture renamed") << FolderChange([](const QString &_sFolder) {
+        QFile::rename(_sFolder + "/a.png", _sFolder + "/z.png");
+    }) << true << false;
+    QTest::newRow("folder removed")
+        << FolderChange([](const QString &_sFolder) { QDir(_sFolder).removeRecursively(); }) << true
+        << false;
+    // Its time may not move with a change in the same tick of the file system's clock.
+    QTest::newRow("folder changed just before listing") << nothing << false << false;
+}
+
+// A listing stands for its folder for as long as no name there was added, removed or
+// renamed.
+void TestFolder::listingKept()
+{
+    QFETCH(FolderChange, change);
+    QFETCH(bool, aged);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    makeEntries(sFolder, {"a.png", "b.png"});
+    if (aged)
+        QVERIFY(ageEntry(sFolder));
+    const PictureFolder folder(sFolder);
+    QCOMPARE(folder.files(), (QStringList{"a.png", "b.png"}));
+    QCOMPARE(folder.isCurrent(sFolder), aged);
+    QVERIFY(!folder.isCurrent(dir.path()));
+    change(sFolder);
+    QCOMPARE(folder.isCurrent(sFolder), kept);
+    // A listing made just after a change is made again only once the clock has moved on.
+    QCOMPARE(folder.isWorthListing(sFolder), aged && !kept);
+    if (kept)
+        QCOMPARE(PictureFolder(sFolder).files(), folder.files());
 }
 
 void TestFolder::emptyPathIgnoresWorkingFolder()
@@ -356,15 +432,12 @@ void TestFolder::oversized_data()
 
     QTest::newRow("png claiming 60000 x 60000")
         << QByteArray("png") << QSize(60000, 60000) << false;
-    QTest::newRow("jpeg claiming 60000 x 60000")
-        << QByteArray("jpeg") << QSize(60000, 60000) << false;
     QTest::newRow("gif claiming 60000 x 60000")
         << QByteArray("gif") << QSize(60000, 60000) << false;
     QTest::newRow("bmp claiming 16384 x 16384")
         << QByteArray("bmp") << QSize(16384, 16384) << false;
     // Just over the cap, these decode without complaint when nothing stops them.
     QTest::newRow("gif claiming 9000 x 9000") << QByteArray("gif") << QSize(9000, 9000) << false;
-    QTest::newRow("jpeg claiming 9000 x 9000") << QByteArray("jpeg") << QSize(9000, 9000) << false;
     QTest::newRow("valid png of 9000 x 9000") << QByteArray("png") << QSize(9000, 9000) << true;
 }
 
@@ -393,8 +466,138 @@ void TestFolder::pixelCap()
     QVERIFY(PictureFixtures::writeSolid(sFile, QSize(300, 200), paletteColor(3)));
     QCOMPARE(PictureLoader(QSize(500, 750), 300 * 200).load(sFile).size(), QSize(500, 333));
     QVERIFY(PictureLoader(QSize(500, 750), 300 * 200 - 1).load(sFile).isNull());
-    // The cap lets a 24-megapixel photo through.
+    // The cap lets a 24-megapixel photo through, and the largest JPEG there is.
     QVERIFY(PictureLoader::kMaxPixels >= 6000 * 4000);
+    QVERIFY(PictureLoader::decodedPixels("jpeg", QSize(65500, 65500), QSize(500, 500)) <=
+            PictureLoader::kMaxPixels);
+}
+
+void TestFolder::decodedSize_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("read");
+    QTest::addColumn<qint64>("pixels");
+    QTest::newRow("jpeg at an eighth")
+        << QByteArray("jpeg") << QSize(12000, 9000) << QSize(500, 375) << qint64(1500 * 1125);
+    QTest::newRow("jpeg at a quarter")
+        << QByteArray("jpeg") << QSize(2400, 1800) << QSize(500, 375) << qint64(600 * 450);
+    QTest::newRow("jpeg at a half, rounded up")
+        << QByteArray("jpeg") << QSize(1001, 751) << QSize(500, 375) << qint64(501 * 376);
+    QTest::newRow("jpeg too small to reduce")
+        << QByteArray("jpeg") << QSize(900, 700) << QSize(500, 375) << qint64(900 * 700);
+    QTest::newRow("largest jpeg") << QByteArray("jpeg") << QSize(65500, 65500) << QSize(500, 500)
+                                  << qint64(8188) * 8188;
+    QTest::newRow("png at full size")
+        << QByteArray("png") << QSize(12000, 9000) << QSize(500, 375) << qint64(12000) * 9000;
+    QTest::newRow("gif at full size")
+        << QByteArray("gif") << QSize(9000, 9000) << QSize(500, 500) << qint64(9000) * 9000;
+}
+
+void TestFolder::decodedSize()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, read);
+    QFETCH(qint64, pixels);
+    QCOMPARE(PictureLoader::decodedPixels(format, stored, read), pixels);
+}
+
+void TestFolder::largeJpeg_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<qint64>("maxPixels");
+    QTest::addColumn<QSize>("expected");
+    const qint64 iCap = PictureLoader::kMaxPixels;
+    QTest::newRow("108 megapixels, as phones take them")
+        << QSize(12000, 9000) << iCap << QSize(500, 375);
+    QTest::newRow("200 megapixels") << QSize(16384, 12288) << iCap << QSize(500, 375);
+    QTest::newRow("200 megapixels, portrait") << QSize(12288, 16384) << iCap << QSize(500, 666);
+    // The cap bounds what is decoded: 1500 x 1125 at an eighth of the size.
+    QTest::newRow("cap at the reduced size")
+        << QSize(12000, 9000) << qint64(1500 * 1125) << QSize(500, 375);
+    QTest::newRow("too big even at an eighth")
+        << QSize(12000, 9000) << qint64(1500 * 1125 - 1) << QSize(0, 0);
+}
+
+void TestFolder::largeJpeg()
+{
+    QFETCH(QSize, stored);
+    QFETCH(qint64, maxPixels);
+    QFETCH(QSize, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("photo.jpg");
+    QVERIFY(PictureFixtures::writeFlatJpeg(sFile, stored));
+    const QImage picture = PictureLoader(QSize(500, 750), maxPixels).load(sFile);
+    QCOMPARE(picture.size(), expected);
+    if (maxPixels != PictureLoader::kMaxPixels)
+        return;
+    BookUnderTest book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), expected);
+    QVERIFY2(isNear(pixelAt(page, 0.5, 0.5), QColor(128, 128, 128)),
+             qPrintable(describe(pixelAt(page, 0.5, 0.5))));
+}
+
+void TestFolder::orientation_data()
+{
+    // The stored picture is the upright one turned clockwise, then mirrored; the tag says
+    // how to bring it back.
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<bool>("mirrorHorizontally");
+    QTest::addColumn<bool>("mirrorVertically");
+    QTest::newRow("1 upright") << 1 << 0 << false << false;
+    QTest::newRow("2 mirrored") << 2 << 0 << true << false;
+    QTest::newRow("3 upside down") << 3 << 180 << false << false;
+    QTest::newRow("4 mirrored upside down") << 4 << 0 << false << true;
+    QTest::newRow("5 transposed") << 5 << 90 << true << false;
+    QTest::newRow("6 phone held upright") << 6 << 270 << false << false;
+    QTest::newRow("7 transverse") << 7 << 90 << false << true;
+    QTest::newRow("8 phone held the other way up") << 8 << 90 << false << false;
+}
+
+void TestFolder::orientation()
+{
+    QFETCH(int, tag);
+    QFETCH(int, degrees);
+    QFETCH(bool, mirrorHorizontally);
+    QFETCH(bool, mirrorVertically);
+    // Upright: blue top left, green top right, red below.
+    QImage upright(300, 200, QImage::Format_RGB32);
+    upright.fill(paletteColor(0));
+    QPainter painter(&upright);
+    painter.fillRect(0, 0, 150, 100, paletteColor(2));
+    painter.fillRect(150, 0, 150, 100, paletteColor(1));
+    painter.end();
+    const QImage stored = upright.transformed(QTransform().rotate(degrees))
+                              .mirrored(mirrorHorizontally, mirrorVertically);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(stored.save(&buffer, "jpg", 95));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PictureFixtures::writeBytes(dir.filePath("photo.jpg"),
+                                        PictureFixtures::withOrientation(buffer.data(), tag)));
+
+    BookUnderTest book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), QSize(500, 333));
+    const struct {
+        double dX, dY;
+        QColor color;
+    } looks[] = {
+        {0.25, 0.25, paletteColor(2)}, {0.75, 0.25, paletteColor(1)}, {0.5, 0.75, paletteColor(0)}};
+    for (const auto &look : looks)
+        QVERIFY2(
+            isNear(pixelAt(page, look.dX, look.dY), look.color),
+            qPrintable(QString("at (%1, %2): %3, expected %4")
+                           .arg(look.dX)
+                           .arg(look.dY)
+                           .arg(describe(pixelAt(page, look.dX, look.dY)), describe(look.color))));
 }
 
 void TestFolder::settingsRoundTrip_data()
@@ -470,10 +673,16 @@ void TestFolder::settingsUnreadable_data()
         << QByteArray("[General]\r\nFilePath=C:\\\\Bilder\r\n") << "C:\\Bilder";
     QTest::newRow("missing file") << QByteArray("<missing>") << QString();
     QTest::newRow("settings file is a folder") << QByteArray("<folder>") << QString();
+    // A value that was read is used, whatever else the file holds.
     QTest::newRow("section never closed")
-        << QByteArray("[General\nFilePath=/pictures\n") << QString();
-    QTest::newRow("line without a value")
-        << QByteArray("[General]\nFilePath=/pictures\nthis line has no equals sign\n") << QString();
+        << QByteArray("[General\nFilePath=/pictures\n") << "/pictures";
+    QTest::newRow("stray line after the value")
+        << QByteArray("[General]\nFilePath=/pictures\nthis line has no equals sign\n")
+        << "/pictures";
+    QTest::newRow("stray line before the section")
+        << QByteArray("stray\n[General]\nFilePath=/pictures\n") << "/pictures";
+    QTest::newRow("broken section after the value")
+        << QByteArray("[General]\nFilePath=/pictures\n[broken\n") << "/pictures";
     QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QString();
     QTest::newRow("no such key") << QByteArray("[General]\nOther=/pictures\n") << QString();
     QTest::newRow("key in another section")
@@ -769,8 +978,11 @@ void TestFolder::programShowsFolder_data()
                                              << QStringList{"notes.txt"} << QColor(Qt::white);
     QTest::newRow("missing folder") << "[General]\nFilePath=%1/gone\n"
                                     << QStringList{"one.png"} << QColor(Qt::white);
-    QTest::newRow("malformed settings file") << "[General\nFilePath=%1\n"
-                                             << QStringList{"one.png"} << QColor(Qt::white);
+    QTest::newRow("stray malformed line beside the folder")
+        << "[General]\nFilePath=%1\nstray line\n"
+        << QStringList{"one.png"} << paletteColor(0);
+    QTest::newRow("settings file without the key") << "[General]\nOther=%1\nstray line\n"
+                                                   << QStringList{"one.png"} << QColor(Qt::white);
 }
 
 void TestFolder::programShowsFolder()

@@ -3,6 +3,9 @@
 #include "XHarness.h"
 #include "book/SettingsFile.h"
 
+#include "platform/SaverPlatform.h"
+
+#include <QWidget>
 #include <QtTest>
 
 #include <csignal>
@@ -80,6 +83,7 @@ private slots:
     void signalsEndEveryMode_data();
     void signalsEndEveryMode();
     void noCatchUpAfterPause();
+    void platformKeepsOneConnection();
 };
 
 void TestSaver::modeSelection_data()
@@ -428,6 +432,39 @@ void TestSaver::noCatchUpAfterPause()
     x.pressKey(kKeysymA);
     QVERIFY(saver.waitForExit());
     QCOMPARE(saver.exitCode(), 0);
+}
+
+// Every request on a connection takes the next sequence number, so the numbers show what
+// the platform layer asked of the X server, and on which connection.
+void TestSaver::platformKeepsOneConnection()
+{
+    const XcbConnection own;
+    QWidget view;
+    view.winId();
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(view.internalWinId());
+    message.type = own.atom("WM_PROTOCOLS");
+    message.data.data32[0] = own.atom("WM_DELETE_WINDOW");
+    const XcbConnection &shared = XcbConnection::shared();
+    QVERIFY(shared.isValid());
+    const auto nextSequence = [&shared] {
+        const unsigned int iSequence = xcb_get_input_focus(shared.get()).sequence;
+        xcb_discard_reply(shared.get(), iSequence);
+        return iSequence;
+    };
+    const auto isClose = [&] {
+        return SaverPlatform::isCloseMessage("xcb_generic_event_t", &message, view);
+    };
+    const unsigned int iFirst = nextSequence();
+    QVERIFY(isClose());
+    // The two atoms of a close request, asked for on the shared connection the first time.
+    const unsigned int iSecond = nextSequence();
+    QCOMPARE(iSecond - iFirst, 3u);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(isClose());
+    QCOMPARE(nextSequence() - iSecond, 1u);
 }
 
 QTEST_MAIN(TestSaver)

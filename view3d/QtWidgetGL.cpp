@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QTimer>
+#include <QWindow>
 
 #include <GL/gl.h>
 
@@ -135,5 +136,16 @@ void QtWidgetGL::drawAnaglyph()
 
 void QtWidgetGL::slotTimer()
 {
-    update();
+    // Composing an unchanged frame costs as much as drawing it; a view that would not be
+    // painted now does not count a frame either.
+    if (!bTurning && isOnScreen() && isNextFrameStill())
+        countStillFrame();
+    else
+        update();
+}
+
+bool QtWidgetGL::isOnScreen() const
+{
+    const QWindow *pWindow = window()->windowHandle();
+    return isVisible() && pWindow && pWindow->isExposed();
 }

@@ -35,6 +35,10 @@ protected:
     // Called with frustum, camera and scene rotation loaded, depth test on and the
     // depth buffer cleared. Need not restore the model-view matrix.
     virtual void drawScene() = 0;
+    // True when the next frame would show exactly what is on screen already. Such a tick is
+    // not drawn; countStillFrame() counts it instead, as the frame it would have been.
+    virtual bool isNextFrameStill() const { return false; }
+    virtual void countStillFrame() {}
 
     void applyProjection();
     void applyCamera(const SpaceVector &_vEye, const SpaceVector &_vRight);
@@ -45,6 +49,8 @@ private slots:
     void slotTimer();
 
 private:
+    bool isOnScreen() const;
+
     bool bTurning = false;
     bool bStereo = false;
     double dAngle = 0.0;

@@ -23,7 +23,7 @@ bool isDeleteRequest(const xcb_client_message_event_t &_message)
 {
     if (_message.format != 32)
         return false;
-    const XcbConnection connection;
+    const XcbConnection &connection = XcbConnection::shared();
     return connection.isValid() && _message.type == connection.atom("WM_PROTOCOLS") &&
            _message.data.data32[0] == connection.atom("WM_DELETE_WINDOW");
 }
@@ -32,7 +32,7 @@ bool isDeleteRequest(const xcb_client_message_event_t &_message)
 
 void SaverPlatform::setScreenSaverRunning(const bool &_bRunning)
 {
-    const XcbConnection connection;
+    const XcbConnection &connection = XcbConnection::shared();
     if (!connection.isValid())
         return;
     const xcb_atom_t property = connection.atom(kSaverRunningAtom);
@@ -51,7 +51,7 @@ void SaverPlatform::setScreenSaverRunning(const bool &_bRunning)
 
 bool SaverPlatform::hostExists(const qintptr &_iHost)
 {
-    const XcbConnection connection;
+    const XcbConnection &connection = XcbConnection::shared();
     int iWidth = 0;
     int iHeight = 0;
     return connection.isValid() && _iHost > 0 &&
@@ -62,11 +62,9 @@ void SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
 {
     int iWidth = 0;
     int iHeight = 0;
-    {
-        const XcbConnection connection;
-        if (connection.isValid())
-            connection.windowSize(xcb_window_t(_iHost), iWidth, iHeight);
-    }
+    const XcbConnection &connection = XcbConnection::shared();
+    if (connection.isValid())
+        connection.windowSize(xcb_window_t(_iHost), iWidth, iHeight);
     // Re-parenting behind Qt's back is undone when Qt maps the window; a foreign parent
     // window keeps Qt in the picture. The application owns the foreign window object.
     QWindow *pHost = QWindow::fromWinId(WId(_iHost));

@@ -12,6 +12,12 @@ template <typename Reply> struct FreeDeleter {
 
 } // namespace
 
+XcbConnection &XcbConnection::shared()
+{
+    static XcbConnection connection;
+    return connection;
+}
+
 XcbConnection::XcbConnection()
 {
     xcb_connection_t *pCandidate = xcb_connect(nullptr, &iScreen);
@@ -38,11 +44,18 @@ xcb_window_t XcbConnection::rootWindow() const
 
 xcb_atom_t XcbConnection::atom(const QByteArray &_sName) const
 {
+    const auto known = atoms.constFind(_sName);
+    if (known != atoms.constEnd())
+        return known.value();
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(pConnection, 0, uint16_t(_sName.size()), _sName.constData());
     std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter<xcb_intern_atom_reply_t>> pReply(
         xcb_intern_atom_reply(pConnection, cookie, nullptr));
-    return pReply ? pReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    // A failed request is asked again next time.
+    if (!pReply)
+        return xcb_atom_t(XCB_ATOM_NONE);
+    atoms.insert(_sName, pReply->atom);
+    return pReply->atom;
 }
 
 bool XcbConnection::windowSize(const xcb_window_t &_window, int &_iWidth, int &_iHeight) const

@@ -3,12 +3,17 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QHash>
 
-// A short-lived connection of our own to the X server, for requests that must not disturb
-// Qt's connection (its error handling, its event queue).
+// A connection of our own to the X server, for requests that must not disturb Qt's
+// connection (its error handling, its event queue). Atoms are interned once per connection.
 class XcbConnection
 {
 public:
+    // The program's one connection, opened on first use and closed at exit; invalid when
+    // there was no X server to open it to.
+    static XcbConnection &shared();
+
     XcbConnection();
     ~XcbConnection();
     XcbConnection(const XcbConnection &) = delete;
@@ -24,4 +29,5 @@ public:
 private:
     xcb_connection_t *pConnection = nullptr;
     int iScreen = 0;
+    mutable QHash<QByteArray, xcb_atom_t> atoms;
 };

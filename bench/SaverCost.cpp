@@ -1,0 +1,62 @@
+#include "SaverCost.h"
+
+#include "ProcessMemory.h"
+#include "ScreenFrames.h"
+
+#include "book/PictureLoader.h"
+#include "book/QtBook.h"
+
+#include <QEventLoop>
+#include <QSize>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+
+#include <ctime>
+
+namespace
+{
+
+void runEventLoop(const int &_iMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(_iMs, Qt::PreciseTimer, &loop, SLOT(quit()));
+    loop.exec();
+}
+
+} // namespace
+
+double SaverCost::cpuCores(const QString &_sFolder, const QSize &_size, const bool &_bFullScreen,
+                           const int &_iWarmUpMs, const int &_iMeasureMs)
+{
+    QtBook book;
+    book.setFilePath(_sFolder);
+    if (_bFullScreen) {
+        if (!ScreenFrames::show(book))
+            return -1;
+    } else {
+        book.resize(_size);
+        book.show();
+        if (!QTest::qWaitForWindowExposed(&book))
+            return -1;
+    }
+    runEventLoop(_iWarmUpMs);
+    const double dStart = processCpuSeconds();
+    runEventLoop(_iMeasureMs);
+    return (processCpuSeconds() - dStart) / (_iMeasureMs / 1000.0);
+}
+
+long SaverCost::decodePeakKiB(const QString &_sFile, bool &_bShown)
+{
+    const long iBefore = ProcessMemory::residentKiB();
+    ProcessMemory::resetPeak();
+    _bShown = !PictureLoader(QSize(500, 750)).load(_sFile).isNull();
+    return ProcessMemory::statusKiB("VmHWM") - iBefore;
+}
+
+double SaverCost::processCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
