@@ -3,9 +3,17 @@
 #include <QFile>
 
 SaverProcess::SaverProcess()
+    : SaverProcess(PAVONA_EXECUTABLE, {}, QProcessEnvironment::systemEnvironment())
 {
-    QFile::copy(PAVONA_EXECUTABLE, dir.filePath("Pavona.scr"));
-    process.setProgram(dir.filePath("Pavona.scr"));
+}
+
+SaverProcess::SaverProcess(const QString &_sExecutable, const QStringList &_listRunner,
+                           const QProcessEnvironment &_environment)
+    : listRunner(_listRunner + QStringList{executable()})
+{
+    QFile::copy(_sExecutable, executable());
+    process.setProgram(listRunner.takeFirst());
+    process.setProcessEnvironment(_environment);
 }
 
 SaverProcess::~SaverProcess()
@@ -18,7 +26,7 @@ SaverProcess::~SaverProcess()
 
 void SaverProcess::start(const QStringList &_listArguments)
 {
-    process.setArguments(_listArguments);
+    process.setArguments(listRunner + _listArguments);
     process.start();
     process.waitForStarted();
 }

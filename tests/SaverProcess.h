@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -10,9 +11,14 @@ class SaverProcess
 {
 public:
     SaverProcess();
+    // A copy of _sExecutable run by the command _listRunner (Wine, say) with the copy's path
+    // as its last argument, in _environment.
+    SaverProcess(const QString &_sExecutable, const QStringList &_listRunner,
+                 const QProcessEnvironment &_environment);
     ~SaverProcess();
 
     QString folder() const { return dir.path(); }
+    QString executable() const { return dir.filePath("Pavona.scr"); }
     void start(const QStringList &_listArguments);
     bool waitForExit(const int &_iMilliseconds = 10000);
     bool isRunning() const { return process.state() != QProcess::NotRunning; }
@@ -23,5 +29,6 @@ public:
 
 private:
     QTemporaryDir dir;
+    QStringList listRunner;
     QProcess process;
 };
