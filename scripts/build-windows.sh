@@ -38,7 +38,7 @@ fetch_qt_source() {
             >/etc/apt/sources.list.d/pavona-qt-source.sources
         apt-get -o DPkg::Lock::Timeout=900 update -qq
     fi
-    (cd "$sources" && apt-get source --download-only "qtbase-opensource-src=$qt_version*" &&
+    (cd "$sources" && apt-get source --download-only qtbase-opensource-src &&
      rm -rf qtbase && dpkg-source -x --no-check qtbase-opensource-src_"$qt_version"*.dsc qtbase)
 }
 
