@@ -33,9 +33,16 @@ fetch_qt_source() {
     mkdir -p "$sources"
     if ! apt-get source --print-uris qtbase-opensource-src 2>/dev/null | grep -q orig; then
         # The same mirror as the binary packages, for the source of the same Qt.
-        sed -e 's/^Types: deb$/Types: deb-src/' -e 's/^Suites: .*/Suites: bookworm/' \
-            -e '/^#/d' -e '/^$/q' /etc/apt/sources.list.d/debian.sources \
-            >/etc/apt/sources.list.d/pavona-qt-source.sources
+        if [ -e /etc/apt/sources.list.d/debian.sources ]; then
+            sed -e 's/^Types: deb$/Types: deb-src/' -e 's/^Suites: .*/Suites: bookworm/' \
+                -e '/^#/d' -e '/^$/q' /etc/apt/sources.list.d/debian.sources \
+                >/etc/apt/sources.list.d/pavona-qt-source.sources
+        else
+            local mirror
+            mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list)
+            echo "deb-src ${mirror:-http://deb.debian.org/debian} bookworm main" \
+                >/etc/apt/sources.list.d/pavona-qt-source.list
+        fi
         apt-get -o DPkg::Lock::Timeout=900 update -qq
     fi
     (cd "$sources" && apt-get source --download-only qtbase-opensource-src &&
