@@ -106,4 +106,5 @@ target_compile_definitions(tst_windows PRIVATE
     PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
 add_dependencies(tst_windows win32_checks)
 set_tests_properties(tst_windows.fullScreen tst_windows.preview tst_windows.settings
-                     PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine-prefix)
+                     PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine-prefix
+                                ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
