@@ -1,12 +1,16 @@
 #!/bin/bash
 # Installs the Debian packages that building, running or testing needs and that are missing.
-# Usage: deps.sh build|run|package|test
+# Usage: deps.sh build|run|package|test|windows
 set -euo pipefail
 
 # The build also makes the tests and benchmarks, which drive X through XTest.
 packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libgl1-mesa-dri
           libx11-dev libxcb1-dev libxcb-xtest0-dev fonts-dejavu-core fontconfig)
+# The Windows saver: the posix-threads cross compilers, and the tools that fetch and unpack
+# Debian's Qt source for the static Qt it links.
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev xz-utils make g++ cmake)
 case "${1:-build}" in
+windows) packages=("${windows[@]}") ;;
 run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
 # cpack's Debian package takes its dependencies from dpkg-shlibdeps.
 package) packages+=(dpkg-dev) ;;
@@ -15,7 +19,7 @@ package) packages+=(dpkg-dev) ;;
 # mate-screensaver (in a D-Bus session of its own).
 test) packages+=(xvfb locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
                  wine64 dpkg-dev lintian desktop-file-utils libxml2-utils groff-base
-                 xscreensaver xscreensaver-gl mate-screensaver dbus) ;;
+                 xscreensaver xscreensaver-gl mate-screensaver dbus "${windows[@]}") ;;
 esac
 
 missing=()

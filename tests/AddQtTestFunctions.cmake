@@ -2,7 +2,8 @@
 # CTest file with one test per function, so that a function added to a suite runs without a
 # list to keep in step. Each test runs the binary for that one function under its own Xvfb.
 #
-# Input variables: TEST_BINARY, TEST_SUITE, WITH_XVFB, OUTPUT.
+# Input variables: TEST_BINARY, TEST_SUITE, WITH_XVFB, OUTPUT, and PROPERTIES_FILE, which holds
+# the properties of every test as CMake arguments.
 
 # Listing needs no screen; Qt's minimal platform lets the QApplication start without one.
 set(ENV{QT_QPA_PLATFORM} minimal)
@@ -16,12 +17,13 @@ if(NOT functions)
     message(FATAL_ERROR "${TEST_BINARY} -functions listed no test function:\n${output}")
 endif()
 
+file(READ ${PROPERTIES_FILE} properties)
 set(content "# Written from the output of ${TEST_BINARY} -functions.\n")
 foreach(function ${functions})
     string(REPLACE "()" "" function ${function})
     string(APPEND content
         "add_test([=[${TEST_SUITE}.${function}]=] [=[${WITH_XVFB}]=] [=[${TEST_BINARY}]=] "
         "[=[${function}]=])\n"
-        "set_tests_properties([=[${TEST_SUITE}.${function}]=] PROPERTIES TIMEOUT 120)\n")
+        "set_tests_properties([=[${TEST_SUITE}.${function}]=] PROPERTIES ${properties})\n")
 endforeach()
 file(WRITE ${OUTPUT} "${content}")

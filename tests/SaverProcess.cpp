@@ -3,10 +3,18 @@
 #include <QFile>
 
 SaverProcess::SaverProcess()
+    : SaverProcess(PAVONA_EXECUTABLE, {}, QProcessEnvironment::systemEnvironment())
 {
-    QFile::copy(PAVONA_EXECUTABLE, dir.filePath("Pavona.scr"));
-    process.setProgram(dir.filePath("Pavona.scr"));
     setVariable("XDG_CONFIG_HOME", dir.filePath("config"));
+}
+
+SaverProcess::SaverProcess(const QString &_sExecutable, const QStringList &_listRunner,
+                           const QProcessEnvironment &_environment)
+    : listRunner(_listRunner + QStringList{executable()})
+{
+    QFile::copy(_sExecutable, executable());
+    process.setProgram(listRunner.takeFirst());
+    process.setProcessEnvironment(_environment);
 }
 
 SaverProcess::~SaverProcess()
@@ -31,7 +39,7 @@ void SaverProcess::setVariable(const QString &_sName, const QString &_sValue)
 
 void SaverProcess::start(const QStringList &_listArguments)
 {
-    process.setArguments(_listArguments);
+    process.setArguments(listRunner + _listArguments);
     process.start();
     process.waitForStarted();
 }

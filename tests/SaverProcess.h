@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -11,6 +12,10 @@ class SaverProcess
 {
 public:
     SaverProcess();
+    // A copy of _sExecutable run by the command _listRunner (Wine, say) with the copy's path
+    // as its last argument, in _environment.
+    SaverProcess(const QString &_sExecutable, const QStringList &_listRunner,
+                 const QProcessEnvironment &_environment);
     ~SaverProcess();
 
     QString folder() const { return dir.path(); }
@@ -18,6 +23,7 @@ public:
     QString userSettingsFile() const { return dir.filePath("config/pavona/Pavona.ini"); }
     // For the next start: the variable set to _sValue, or removed when _sValue is null.
     void setVariable(const QString &_sName, const QString &_sValue);
+    QString executable() const { return dir.filePath("Pavona.scr"); }
     void start(const QStringList &_listArguments);
     bool waitForExit(const int &_iMilliseconds = 10000);
     bool isRunning() const { return process.state() != QProcess::NotRunning; }
@@ -28,5 +34,6 @@ public:
 
 private:
     QTemporaryDir dir;
+    QStringList listRunner;
     QProcess process;
 };

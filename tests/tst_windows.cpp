@@ -1,0 +1,264 @@
+// The Windows "Pavona.scr", cross-built against a static Qt for Windows, run by Wine on the
+// test's X server as Windows runs a screen saver: full screen, as a preview inside a host
+// window of another program, and as the settings dialog. Input comes through the X server as
+// a user's would; SaverHost.exe plays the parts of Windows that another process plays.
+
+#include "SaverProcess.h"
+#include "WineSession.h"
+#include "XHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QtTest>
+
+namespace
+{
+
+constexpr uint32_t kKeysymA = 0x61;
+constexpr uint32_t kReturnKeySym = 0xff0d;
+constexpr uint32_t kEscapeKeySym = 0xff1b;
+// Wine starts its own services along with the first program of a session.
+constexpr int kStartTimeoutMs = 90000;
+constexpr int kExitTimeoutMs = 30000;
+// A page turn comes every 100 frames: four seconds when the machine keeps up.
+constexpr int kTurnTimeoutMs = 30000;
+const QRect kHostClient(0, 0, 320, 240);
+
+bool isRed(const QRgb &_pixel)
+{
+    return qRed(_pixel) > 180 && qGreen(_pixel) < 80 && qBlue(_pixel) < 80;
+}
+
+int countPixels(const QImage &_image, bool (*_pTest)(const QRgb &))
+{
+    int iCount = 0;
+    for (int y = 0; y < _image.height(); ++y)
+        for (int x = 0; x < _image.width(); ++x)
+            iCount += _pTest(_image.pixel(x, y)) ? 1 : 0;
+    return iCount;
+}
+
+// The share of pixels that differ between two pictures of the same area, in per cent.
+int changedPercent(const QImage &_before, const QImage &_after)
+{
+    int iChanged = 0;
+    for (int y = 0; y < _before.height(); ++y)
+        for (int x = 0; x < _before.width(); ++x)
+            iChanged += _before.pixel(x, y) != _after.pixel(x, y) ? 1 : 0;
+    return 100 * iChanged / qMax(1, _before.width() * _before.height());
+}
+
+void saveScreenshot(const QImage &_image, const QString &_sName)
+{
+    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
+    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName);
+}
+
+// Sends one command to SaverHost.exe and answers its one-line reply.
+QByteArray ask(QProcess &_host, const QByteArray &_sCommand, const int &_iTimeoutMs = 10000)
+{
+    if (!_sCommand.isEmpty())
+        _host.write(_sCommand + "\n");
+    QDeadlineTimer deadline(_iTimeoutMs);
+    while (!_host.canReadLine() && !deadline.hasExpired())
+        _host.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    return _host.readLine().trimmed();
+}
+
+} // namespace
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fullScreen_data();
+    void fullScreen();
+    void preview_data();
+    void preview();
+    void settings_data();
+    void settings();
+
+private:
+    QByteArray saverState() const;
+    SaverProcess *newSaver() const;
+    bool prepareFolder(const SaverProcess &_saver) const;
+
+    XHarness x;
+    WineSession wine;
+};
+
+void TestWindows::initTestCase()
+{
+    QVERIFY2(x.isValid(), "no X server with XTEST");
+    QVERIFY2(QFile::exists(PAVONA_WINDOWS_SAVER), PAVONA_WINDOWS_SAVER " is missing");
+    QVERIFY2(wine.isReady(), qPrintable(wine.error()));
+}
+
+QByteArray TestWindows::saverState() const
+{
+    return wine.run({PAVONA_SAVER_HOST, "running"}).trimmed();
+}
+
+SaverProcess *TestWindows::newSaver() const
+{
+    return new SaverProcess(PAVONA_WINDOWS_SAVER, wine.runner(), wine.environment());
+}
+
+// A JPEG in a folder that "Pavona.ini" beside the saver names.
+bool TestWindows::prepareFolder(const SaverProcess &_saver) const
+{
+    const QString sPictures = _saver.folder() + "/pictures";
+    QImage red(300, 450, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QSettings settings(_saver.folder() + "/Pavona.ini", QSettings::IniFormat);
+    settings.setValue("FilePath", WineSession::windowsPath(sPictures));
+    settings.sync();
+    return QDir().mkpath(sPictures) && red.save(sPictures + "/red.jpg", "JPEG", 95) &&
+           settings.status() == QSettings::NoError;
+}
+
+void TestWindows::fullScreen_data()
+{
+    QTest::addColumn<QString>("sInput");
+    QTest::addColumn<bool>("bCloses");
+    QTest::newRow("key") << "key" << true;
+    QTest::newRow("left button") << "button 1" << true;
+    QTest::newRow("right button") << "button 3" << true;
+    QTest::newRow("wheel") << "button 4" << false;
+    QTest::newRow("twelve moves") << "moves" << true;
+}
+
+void TestWindows::fullScreen()
+{
+    QFETCH(QString, sInput);
+    QFETCH(bool, bCloses);
+    QScopedPointer<SaverProcess> saver(newSaver());
+    QVERIFY(prepareFolder(*saver));
+    QCOMPARE(saverState(), QByteArray("running 0"));
+    saver->start({"/s"});
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver->pid()), kStartTimeoutMs);
+    const xcb_window_t window = x.topLevelOf(saver->pid());
+    QCOMPARE(x.geometry(window), QRect(QPoint(0, 0), x.screenSize()));
+    // The book on black, its pages the folder's red picture.
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT(countPixels(screen = x.grabScreen(), isRed) > 5000, kStartTimeoutMs);
+    QCOMPARE(screen.pixel(2, 2), qRgb(0, 0, 0));
+    QCOMPARE(screen.pixel(screen.width() - 3, screen.height() - 3), qRgb(0, 0, 0));
+    saveScreenshot(screen, "windows-saver.png");
+    QCOMPARE(saverState(), QByteArray("running 1"));
+
+    x.focus(window);
+    if (sInput == "key") {
+        x.pressKey(kKeysymA);
+    } else if (sInput.startsWith("button")) {
+        x.clickButton(uint8_t(sInput.split(' ')[1].toInt()));
+    } else {
+        // One at a time, each long enough to arrive on its own: Windows merges queued moves.
+        for (int i = 0; i < 12; ++i) {
+            if (i == 11)
+                QVERIFY2(saver->isRunning(), "ended before the twelfth move");
+            x.movePointer(QPoint(200 + 13 * i, 150 + 7 * i));
+            QTest::qWait(500);
+        }
+    }
+    if (!bCloses) {
+        QVERIFY(!saver->waitForExit(2000));
+        QCOMPARE(saverState(), QByteArray("running 1"));
+        x.pressKey(kKeysymA);
+    }
+    QVERIFY(saver->waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver->exitCode(), 0);
+    QCOMPARE(saverState(), QByteArray("running 0"));
+}
+
+void TestWindows::preview_data()
+{
+    QTest::addColumn<QByteArray>("sEvent");
+    QTest::addColumn<bool>("bCloses");
+    QTest::newRow("host destroyed") << QByteArray("destroy") << true;
+    QTest::newRow("system command") << QByteArray("syscommand") << true;
+    QTest::newRow("key and click") << QByteArray("input") << false;
+}
+
+void TestWindows::preview()
+{
+    QFETCH(QByteArray, sEvent);
+    QFETCH(bool, bCloses);
+    QScopedPointer<SaverProcess> saver(newSaver());
+    QProcess host;
+    host.setProcessEnvironment(wine.environment());
+    host.start(PAVONA_WINE,
+               {PAVONA_SAVER_HOST, "preview", WineSession::windowsPath(saver->executable())});
+    const QList<QByteArray> listHost = ask(host, {}, kStartTimeoutMs).split(' ');
+    QVERIFY2(listHost.size() == 6 && listHost[0] == "host", listHost.join(' ').constData());
+    const QRect client(listHost[2].toInt(), listHost[3].toInt(), listHost[4].toInt(),
+                       listHost[5].toInt());
+    QCOMPARE(client.size(), kHostClient.size());
+
+    // The preview fills the host's client area and draws the book there.
+    QTRY_COMPARE_WITH_TIMEOUT(ask(host, "child"), QByteArray("child 0 0 320 240"), kStartTimeoutMs);
+    // Generated pages, white on black, that turn.
+    QImage before;
+    QTRY_VERIFY_WITH_TIMEOUT((before = x.grabScreen(client)).pixel(2, 2) == qRgb(0, 0, 0) &&
+                                 before.pixel(160, 120) != qRgb(0, 0, 0),
+                             kStartTimeoutMs);
+    if (sEvent == "destroy") {
+        saveScreenshot(x.grabScreen(), "windows-preview.png");
+        QImage after;
+        QTRY_VERIFY_WITH_TIMEOUT(changedPercent(before, after = x.grabScreen(client)) > 5,
+                                 kTurnTimeoutMs);
+        saveScreenshot(after, "windows-preview-turning.png");
+    }
+
+    host.write(sEvent + "\n");
+    if (!bCloses) {
+        QCOMPARE(ask(host, "wait 2000", kExitTimeoutMs), QByteArray("running"));
+        host.write("destroy\n");
+    }
+    QCOMPARE(ask(host, "wait 30000", kExitTimeoutMs + 10000), QByteArray("exit 0"));
+    host.closeWriteChannel();
+    QVERIFY(host.waitForFinished(kExitTimeoutMs));
+}
+
+void TestWindows::settings_data()
+{
+    QTest::addColumn<QStringList>("listArguments");
+    QTest::addColumn<uint>("iKey");
+    QTest::addColumn<bool>("bSaved");
+    QTest::newRow("/c, OK") << QStringList{"/c"} << uint(kReturnKeySym) << true;
+    QTest::newRow("no argument, OK") << QStringList{} << uint(kReturnKeySym) << true;
+    QTest::newRow("/c, Escape") << QStringList{"/c"} << uint(kEscapeKeySym) << false;
+}
+
+void TestWindows::settings()
+{
+    QFETCH(QStringList, listArguments);
+    QFETCH(uint, iKey);
+    QFETCH(bool, bSaved);
+    QScopedPointer<SaverProcess> saver(newSaver());
+    const QString sIni = saver->folder() + "/Pavona.ini";
+    const QString sTyped = "C:\\Users\\Me\\Pictures";
+    saver->start(listArguments);
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver->pid(), "Settings"), kStartTimeoutMs);
+    const xcb_window_t window = x.topLevelOf(saver->pid(), "Settings");
+    x.focus(window);
+    // Typed into the folder field, which has the focus.
+    QVERIFY(x.typeText(sTyped));
+    QTest::qWait(1500);
+    if (bSaved)
+        saveScreenshot(x.grabScreen(x.geometry(window)), "windows-settings.png");
+    QVERIFY(x.pressKey(iKey));
+    QVERIFY(saver->waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver->exitCode(), 0);
+    QCOMPARE(QFile::exists(sIni), bSaved);
+    if (bSaved)
+        QCOMPARE(QSettings(sIni, QSettings::IniFormat).value("FilePath").toString(), sTyped);
+}
+
+QTEST_GUILESS_MAIN(TestWindows)
+#include "tst_windows.moc"
