@@ -1,5 +1,7 @@
+#include "BookProbe.h"
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
+#include "Screenshot.h"
 
 #include "book/PictureFolder.h"
 #include "book/PictureLoader.h"
@@ -23,13 +25,6 @@
 
 namespace
 {
-
-// Exposes the page image operation that a leaf gets its pictures from.
-class BookUnderTest : public QtBook
-{
-public:
-    using QtBook::pageImage;
-};
 
 // Marks a page that must be the generated page with its number.
 const QString kNumbered = "#";
@@ -114,11 +109,11 @@ QImage renderUntilFrame(QtBook &_book, QSignalSpy &_frames, const int &_iFrame)
     return frame;
 }
 
-// Where the pages lie in the view: the right-hand page around 65 % of the width, the
-// left-hand one around 35 %; both sampled in their upper part, clear of the page number.
-constexpr double kRightPageX = 0.65;
-constexpr double kLeftPageX = 0.35;
-constexpr double kPageUpperY = 0.36;
+// The colour of the resting right-hand or left-hand page, away from its number.
+QColor pageColour(const QImage &_frame, const bool &_bRight)
+{
+    return _frame.pixelColor(BookProbe::pageSpot(_frame.size(), _bRight));
+}
 
 // Sets a file's or folder's modification time an hour back, as if it had been quiet since.
 bool ageEntry(const QString &_sPath)
@@ -139,7 +134,6 @@ class TestFolder : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void listing_data();
     void listing();
     void listingOrderIgnoresCase();
@@ -181,11 +175,6 @@ private:
                     const QStringList &_expectedPages);
     QImage grabProgram(const QString &_sIniContent, const QStringList &_pictureNames);
 };
-
-void TestFolder::initTestCase()
-{
-    QVERIFY(QDir().mkpath(PAVONA_SCREENSHOT_DIR));
-}
 
 void TestFolder::listing_data()
 {
@@ -232,9 +221,9 @@ void TestFolder::listing()
 void TestFolder::checkPages(const QString &_sFolder, const QStringList &_names,
                             const QStringList &_expectedPages)
 {
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(_sFolder);
-    BookUnderTest reference;
+    BookProbe reference;
     reference.setFilePath(QString());
     for (int page = 0; page < _expectedPages.size(); ++page) {
         const QImage image = *book.pageImage(page);
@@ -320,7 +309,7 @@ void TestFolder::emptyPathIgnoresWorkingFolder()
     makeEntries(dir.path(), {"here.png"});
     const QString sWorking = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(QString());
     const QImage page = *book.pageImage(0);
     QVERIFY(QDir::setCurrent(sWorking));
@@ -371,7 +360,7 @@ void TestFolder::scaling()
     QVERIFY(dir.isValid());
     QVERIFY(picture.save(dir.filePath("picture." + format), nullptr, 95));
 
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(dir.path());
     const QImage page = *book.pageImage(0);
     QCOMPARE(page.size(), expected);
@@ -533,7 +522,7 @@ void TestFolder::largeJpeg()
     QCOMPARE(picture.size(), expected);
     if (maxPixels != PictureLoader::kMaxPixels)
         return;
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(dir.path());
     const QImage page = *book.pageImage(0);
     QCOMPARE(page.size(), expected);
@@ -582,7 +571,7 @@ void TestFolder::orientation()
     QVERIFY(PictureFixtures::writeBytes(dir.filePath("photo.jpg"),
                                         PictureFixtures::withOrientation(buffer.data(), tag)));
 
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(dir.path());
     const QImage page = *book.pageImage(0);
     QCOMPARE(page.size(), QSize(500, 333));
@@ -776,7 +765,7 @@ void TestFolder::onScreenPages()
     QVERIFY(dir.isValid());
     const QStringList names{"a.png", "b.jpg", "c.gif"};
     makeEntries(dir.path(), names);
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(dir.path());
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
     QVERIFY(showStill(book));
@@ -794,10 +783,9 @@ void TestFolder::onScreenPages()
     };
     for (const auto &step : kSteps) {
         const QImage frame = renderUntilFrame(book, frames, step.iFrame);
-        frame.save(QString(PAVONA_SCREENSHOT_DIR) + "/folder-pages-" +
-                   QString::number(step.iFrame) + ".png");
-        const QColor left = pixelAt(frame, kLeftPageX, kPageUpperY);
-        const QColor right = pixelAt(frame, kRightPageX, kPageUpperY);
+        Screenshot::save(frame, "folder-pages-" + QString::number(step.iFrame));
+        const QColor left = pageColour(frame, false);
+        const QColor right = pageColour(frame, true);
         QVERIFY2(isNear(left, step.left),
                  qPrintable(QString("frame %1: left page %2, expected %3")
                                 .arg(step.iFrame)
@@ -818,7 +806,7 @@ void TestFolder::onScreenNewFolderAtNextTurn()
     makeEntries(sOld, {"a.png", "b.png"});
     // In name order w, x, y, z, with colours 7, 4, 5, 6.
     makeEntries(sNew, {"x.png", "y.png", "z.png", "w.png"}, 4);
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(sOld);
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
     QVERIFY(showStill(book));
@@ -828,22 +816,22 @@ void TestFolder::onScreenNewFolderAtNextTurn()
     QCOMPARE(book.filePath(), sNew);
     // Nothing changes before the next turn ...
     QImage frame = renderUntilFrame(book, frames, 199);
-    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(1)));
-    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), paletteColor(0)));
+    QVERIFY(isNear(pageColour(frame, false), paletteColor(1)));
+    QVERIFY(isNear(pageColour(frame, true), paletteColor(0)));
     // ... which fetches pages 3, 4 and 5 from the new folder. The left-hand page 3 is the
     // back of the other leaf, fetched at the turn before, from the old folder.
     frame = renderUntilFrame(book, frames, 250);
-    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(1)));
-    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), paletteColor(7)));
+    QVERIFY(isNear(pageColour(frame, false), paletteColor(1)));
+    QVERIFY(isNear(pageColour(frame, true), paletteColor(7)));
     frame = renderUntilFrame(book, frames, 350);
-    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(4)));
-    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), paletteColor(5)));
+    QVERIFY(isNear(pageColour(frame, false), paletteColor(4)));
+    QVERIFY(isNear(pageColour(frame, true), paletteColor(5)));
 
     // An empty path gives numbered pages from the next turn on: white paper.
     book.setFilePath(QString());
     frame = renderUntilFrame(book, frames, 450);
-    QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), paletteColor(6)));
-    QVERIFY(isNear(pixelAt(frame, kRightPageX, kPageUpperY), Qt::white));
+    QVERIFY(isNear(pageColour(frame, false), paletteColor(6)));
+    QVERIFY(isNear(pageColour(frame, true), Qt::white));
 }
 
 void TestFolder::onScreenDamagedAmongGood()
@@ -854,7 +842,7 @@ void TestFolder::onScreenDamagedAmongGood()
     QVERIFY(PictureFixtures::writeBytes(dir.filePath("b.png"), QByteArray()));
     QVERIFY(
         PictureFixtures::writeOversizedHeader(dir.filePath("d.gif"), "gif", QSize(60000, 60000)));
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(dir.path());
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
     QVERIFY(showStill(book));
@@ -863,12 +851,12 @@ void TestFolder::onScreenDamagedAmongGood()
     // right, the odd ones numbered pages on the left.
     for (int turn = 0; turn < 5; ++turn) {
         const QImage frame = renderUntilFrame(book, frames, 50 + 100 * turn);
-        const QColor right = pixelAt(frame, kRightPageX, kPageUpperY);
+        const QColor right = pageColour(frame, true);
         const QColor expectedRight = paletteColor(turn % 2 == 0 ? 0 : 1);
         QVERIFY2(isNear(right, expectedRight),
                  qPrintable(QString("turn %1: right page %2").arg(turn).arg(describe(right))));
         if (turn > 0)
-            QVERIFY(isNear(pixelAt(frame, kLeftPageX, kPageUpperY), Qt::white));
+            QVERIFY(isNear(pageColour(frame, false), Qt::white));
     }
 }
 
@@ -909,7 +897,7 @@ void TestFolder::onScreenChangeBetweenTurns()
     const QString sFolder = dir.filePath("pictures");
     makeEntries(sFolder, {"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp", "f4.bmp", "f5.bmp"});
     makeEntries(dir.filePath("other"), {"x.bmp", "y.bmp"}, 6);
-    BookUnderTest book;
+    BookProbe book;
     book.setFilePath(sFolder);
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
     // The frame count is the program's: every row leaves it at a whole number of turns.
@@ -942,23 +930,23 @@ void TestFolder::onScreenChangeBetweenTurns()
     };
     const struct {
         int iFrame;
-        double dX;
+        bool bRight;
         int iColour;
     } kLooks[] = {
-        {250, kRightPageX, right250},
-        {303, kLeftPageX, left303},
-        {350, kLeftPageX, left350},
-        {350, kRightPageX, right350},
+        {250, true, right250},
+        {303, false, left303},
+        {350, false, left350},
+        {350, true, right350},
     };
     QImage frame;
     for (const auto &look : kLooks) {
         if (frames.count() < look.iFrame)
             frame = renderUntilFrame(book, frames, look.iFrame);
-        const QColor actual = pixelAt(frame, look.dX, kPageUpperY);
+        const QColor actual = pageColour(frame, look.bRight);
         QVERIFY2(isNear(actual, expected(look.iColour)),
                  qPrintable(QString("frame %1, %2 page: %3, expected %4")
                                 .arg(look.iFrame)
-                                .arg(look.dX < 0.5 ? "left" : "right")
+                                .arg(look.bRight ? "right" : "left")
                                 .arg(describe(actual), describe(expected(look.iColour)))));
     }
 }
@@ -992,7 +980,7 @@ void TestFolder::programShowsFolder()
     QFETCH(QColor, right);
     const QImage screen = grabProgram(ini, pictures);
     QVERIFY(!screen.isNull());
-    const QColor actual = pixelAt(screen, kRightPageX, kPageUpperY);
+    const QColor actual = pageColour(screen, true);
     QVERIFY2(
         isNear(actual, right),
         qPrintable(QString("right page %1, expected %2").arg(describe(actual), describe(right))));
@@ -1026,14 +1014,14 @@ QImage TestFolder::grabProgram(const QString &_sIniContent, const QStringList &_
     while (timer.elapsed() < 15000) {
         QTest::qWait(200);
         screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (pixelAt(screen, kRightPageX, kPageUpperY) != QColor(Qt::black)) {
+        if (pageColour(screen, true) != QColor(Qt::black)) {
             QTest::qWait(300);
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             break;
         }
     }
-    screen.save(QString(PAVONA_SCREENSHOT_DIR) + "/folder-program-" +
-                QString(QTest::currentDataTag()).replace(' ', '-') + ".png");
+    Screenshot::save(screen,
+                     "folder-program-" + QString(QTest::currentDataTag()).replace(' ', '-'));
     return screen;
 }
 
