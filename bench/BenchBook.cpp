@@ -1,14 +1,11 @@
 #include "BenchBook.h"
 
-#include <QTimer>
-
 #include <GL/gl.h>
 
 int BenchBook::iFramesDrawn = 0;
 
 BenchBook::BenchBook(const QString &_sFolder)
 {
-    findChild<QTimer *>()->stop();
     setFilePath(_sFolder);
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "book/QtBook.h"
+#include "BookProbe.h"
 
 #include <QString>
 
-// A book view for the benchmark: its repaint timer is stopped, so frames come only when the
-// benchmark asks, and several frames can go into one paint to run through turns quickly.
-class BenchBook : public QtBook
+// A book view for the benchmark: as a probe, its repaint timer is stopped, so frames come only
+// when the benchmark asks; several frames can go into one paint to run through turns quickly.
+class BenchBook : public BookProbe
 {
 public:
     explicit BenchBook(const QString &_sFolder);
-
-    using QtBook::pageImage;
 
     // Draws _iFrames frames of the book, turns included, without showing them: into one pixel
     // of the view's framebuffer, outside any paint. Each counts as a frame of the book.

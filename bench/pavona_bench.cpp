@@ -305,7 +305,7 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
 // A small square on the right-hand page, clear of the page number.
 QRect probeArea(const QSize &_screen)
 {
-    return QRect(int(_screen.width() * 0.65), int(_screen.height() * 0.36), 16, 16);
+    return QRect(BookProbe::pageSpot(_screen, true), QSize(16, 16));
 }
 
 // From the start of "Pavona.scr /s" until the screen shows what it shows a second later:

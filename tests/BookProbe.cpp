@@ -50,13 +50,25 @@ QImage BookProbe::nextFrame()
 
 QRect BookProbe::pageRect(const bool &_bRight) const
 {
+    return pageRect(size(), _bRight);
+}
+
+QRect BookProbe::pageRect(const QSize &_view, const bool &_bRight)
+{
     // The camera sees 2.5 units either side of the spine across the width; a page is
     // 1.5 units wide and 2 high.
-    const double dUnit = width() / 5.0;
-    const int iLeft = int(width() / 2.0 + (_bRight ? 0.0 : -1.5 * dUnit));
-    const int iTop = int(height() / 2.0 - dUnit);
+    const double dUnit = _view.width() / 5.0;
+    const int iLeft = int(_view.width() / 2.0 + (_bRight ? 0.0 : -1.5 * dUnit));
+    const int iTop = int(_view.height() / 2.0 - dUnit);
     // Stay clear of the spine and the outline.
     return QRect(iLeft, iTop, int(1.5 * dUnit), int(2 * dUnit)).adjusted(3, 3, -3, -3);
+}
+
+QPoint BookProbe::pageSpot(const QSize &_view, const bool &_bRight)
+{
+    // Around the middle of the page's width, a little above the middle of the view.
+    const double dX = _bRight ? 0.65 : 0.35;
+    return QPoint(int(dX * (_view.width() - 1)), int(0.36 * (_view.height() - 1)));
 }
 
 int BookProbe::recognisePage(const QImage &_frame, const bool &_bRight, const int &_iCandidates)

@@ -3,6 +3,9 @@
 #include "book/QtBook.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QTimer>
 
 // A book view for tests: frames are rendered on demand, and the page on either side of
@@ -21,6 +24,11 @@ public:
     QImage nextFrame();
     // The part of a frame where the right-hand or the left-hand page lies at rest.
     QRect pageRect(const bool &_bRight) const;
+    // The same for a book that fills _view.
+    static QRect pageRect(const QSize &_view, const bool &_bRight);
+    // A point in the upper part of a resting page of a book that fills _view, clear of the
+    // page number.
+    static QPoint pageSpot(const QSize &_view, const bool &_bRight);
     // The numbered page (0 to _iCandidates - 1) that the side of the frame shows most
     // closely, or kEmpty when that side is black.
     int recognisePage(const QImage &_frame, const bool &_bRight, const int &_iCandidates = 10);

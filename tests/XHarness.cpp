@@ -1,19 +1,13 @@
 #include "XHarness.h"
 
-#include <xcb/xtest.h>
+#include "platform/x11/XcbReply.h"
 
-#include <cstdlib>
-#include <memory>
+#include <xcb/xtest.h>
 
 namespace
 {
 
 constexpr uint32_t kShiftKeySym = 0xffe1;
-
-struct FreeDeleter {
-    void operator()(void *_pReply) const { std::free(_pReply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 
@@ -31,9 +25,7 @@ XHarness::XHarness()
 
 void XHarness::sync() const
 {
-    // A round trip: everything sent before has reached the server.
-    std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()),
-                                        nullptr));
+    connection.roundTrip();
 }
 
 QSize XHarness::screenSize() const
@@ -83,7 +75,7 @@ void XHarness::resizeWindow(const xcb_window_t &_window, const QSize &_size)
 QList<xcb_window_t> XHarness::children(const xcb_window_t &_parent) const
 {
     QList<xcb_window_t> listChildren;
-    const Reply<xcb_query_tree_reply_t> pReply(
+    const XcbReply<xcb_query_tree_reply_t> pReply(
         xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), _parent), nullptr));
     if (!pReply)
         return listChildren;
@@ -95,21 +87,21 @@ QList<xcb_window_t> XHarness::children(const xcb_window_t &_parent) const
 
 bool XHarness::isViewable(const xcb_window_t &_window) const
 {
-    const Reply<xcb_get_window_attributes_reply_t> pReply(xcb_get_window_attributes_reply(
+    const XcbReply<xcb_get_window_attributes_reply_t> pReply(xcb_get_window_attributes_reply(
         connection.get(), xcb_get_window_attributes(connection.get(), _window), nullptr));
     return pReply && pReply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 QRect XHarness::geometry(const xcb_window_t &_window) const
 {
-    const Reply<xcb_get_geometry_reply_t> pReply(xcb_get_geometry_reply(
+    const XcbReply<xcb_get_geometry_reply_t> pReply(xcb_get_geometry_reply(
         connection.get(), xcb_get_geometry(connection.get(), _window), nullptr));
     return pReply ? QRect(pReply->x, pReply->y, pReply->width, pReply->height) : QRect();
 }
 
 QByteArray XHarness::property(const xcb_window_t &_window, const xcb_atom_t &_property) const
 {
-    const Reply<xcb_get_property_reply_t> pReply(
+    const XcbReply<xcb_get_property_reply_t> pReply(
         xcb_get_property_reply(connection.get(),
                                xcb_get_property(connection.get(), 0, _window, _property,
                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
@@ -150,7 +142,7 @@ xcb_window_t XHarness::viewableChildOf(const xcb_window_t &_parent) const
 
 bool XHarness::rootHasProperty(const QByteArray &_sName) const
 {
-    const Reply<xcb_get_property_reply_t> pReply(xcb_get_property_reply(
+    const XcbReply<xcb_get_property_reply_t> pReply(xcb_get_property_reply(
         connection.get(),
         xcb_get_property(connection.get(), 0, connection.rootWindow(), connection.atom(_sName),
                          XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
@@ -176,7 +168,7 @@ void XHarness::sendClientMessage(const xcb_window_t &_window, const QByteArray &
 QImage XHarness::grabScreen(const QRect &_area) const
 {
     const QRect area = _area.isNull() ? QRect(QPoint(0, 0), screenSize()) : _area;
-    const Reply<xcb_get_image_reply_t> pReply(xcb_get_image_reply(
+    const XcbReply<xcb_get_image_reply_t> pReply(xcb_get_image_reply(
         connection.get(),
         xcb_get_image(connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.rootWindow(),
                       int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
@@ -196,7 +188,7 @@ void XHarness::loadKeyboard()
     const xcb_setup_t *pSetup = xcb_get_setup(connection.get());
     iMinKeyCode = pSetup->min_keycode;
     const uint8_t iCount = uint8_t(pSetup->max_keycode - pSetup->min_keycode + 1);
-    const Reply<xcb_get_keyboard_mapping_reply_t> pReply(xcb_get_keyboard_mapping_reply(
+    const XcbReply<xcb_get_keyboard_mapping_reply_t> pReply(xcb_get_keyboard_mapping_reply(
         connection.get(), xcb_get_keyboard_mapping(connection.get(), pSetup->min_keycode, iCount),
         nullptr));
     if (!pReply)
@@ -264,7 +256,7 @@ void XHarness::clickButton(const uint8_t &_iButton)
 
 void XHarness::movePointer(const QPoint &_position)
 {
-    const Reply<xcb_query_pointer_reply_t> pPointer(xcb_query_pointer_reply(
+    const XcbReply<xcb_query_pointer_reply_t> pPointer(xcb_query_pointer_reply(
         connection.get(), xcb_query_pointer(connection.get(), connection.rootWindow()), nullptr));
     // XTest moves the pointer only within the X screen it is on; Xvfb has no edge from one
     // X screen to the next, so the pointer jumps there as a user's would cross.

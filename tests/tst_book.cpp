@@ -1,4 +1,5 @@
 #include "BookProbe.h"
+#include "Screenshot.h"
 
 #include <QDir>
 #include <QScreen>
@@ -14,12 +15,6 @@ struct Spread {
     int iLeft;
     int iRight;
 };
-
-void saveScreenshot(const QImage &_frame, const QString &_sName)
-{
-    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
-    _frame.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName + ".png");
-}
 
 } // namespace
 
@@ -60,7 +55,7 @@ void TestBook::turnsEveryHundredFrames()
     for (int iFrame = 1; iFrame <= expected.lastKey(); ++iFrame) {
         const QImage frame = book.nextFrame();
         if (iFrame == 1 || iFrame == 111 || iFrame == 211)
-            saveScreenshot(frame, QString("book-frame-%1").arg(iFrame));
+            Screenshot::save(frame, QString("book-frame-%1").arg(iFrame));
         if (!expected.contains(iFrame))
             continue;
         const Spread spread = expected.value(iFrame);
@@ -85,7 +80,7 @@ void TestBook::flipSweepsOverTheLeftSide()
     for (int iFrame = 1; iFrame <= 112; ++iFrame) {
         const QImage frame = book.nextFrame();
         if (iFrame == 108)
-            saveScreenshot(frame, "book-frame-108");
+            Screenshot::save(frame, "book-frame-108");
         if (iFrame <= 100)
             continue;
         // Count lit pixels along a row a little above the middle of the left side.
@@ -160,7 +155,7 @@ void TestBook::stillStretchDrawsNothing()
     cover.close();
     QTest::qWait(300);
     const QImage uncovered = screen();
-    saveScreenshot(uncovered, "book-still-uncovered");
+    Screenshot::save(uncovered, "book-still-uncovered");
     QCOMPARE(book.recognisePage(uncovered, false), kEmpty);
     QCOMPARE(book.recognisePage(uncovered, true), 0);
     QVERIFY2(QtBook::frameCount() < 99, "the still stretch ended before it was looked at");
@@ -173,7 +168,7 @@ void TestBook::stillStretchDrawsNothing()
     pTimer->start();
     QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 130, 60000);
     const QImage turned = screen();
-    saveScreenshot(turned, "book-still-turned");
+    Screenshot::save(turned, "book-still-turned");
     QCOMPARE(book.recognisePage(turned, false), 1);
     QCOMPARE(book.recognisePage(turned, true), 2);
     QVERIFY2(

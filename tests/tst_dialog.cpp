@@ -4,6 +4,7 @@
 // settings file cannot be written.
 
 #include "OwnFolder.h"
+#include "Screenshot.h"
 #include "book/QtBook.h"
 #include "book/SettingsFile.h"
 #include "settings/Pavona3F.h"
@@ -121,12 +122,6 @@ QImage grabOnScreen(const QWidget &_widget)
         ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
-}
-
-void saveScreenshot(const QImage &_image, const QString &_sName)
-{
-    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
-    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName);
 }
 
 } // namespace
@@ -512,7 +507,7 @@ void TestDialog::layoutAndTexts()
     // inside each label dark.
     QTest::qWait(300);
     const QImage shown = grabOnScreen(dialog);
-    saveScreenshot(shown, "dialog.png");
+    Screenshot::save(shown, "dialog");
     for (QLabel *pLabel : overlay)
         pLabel->hide();
     QTest::qWait(300);

@@ -4,6 +4,7 @@
 
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
+#include "Screenshot.h"
 #include "XHarness.h"
 
 #include <QDir>
@@ -18,12 +19,6 @@ namespace
 constexpr uint32_t kReturnKeySym = 0xff0d;
 constexpr uint32_t kEscapeKeySym = 0xff1b;
 constexpr int kStartTimeoutMs = 15000;
-
-void saveScreenshot(const QImage &_image, const QString &_sName)
-{
-    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
-    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName);
-}
 
 } // namespace
 
@@ -111,7 +106,7 @@ void TestDialogProcess::chosenFolderIsShownBySaver()
     QImage screen;
     QTRY_VERIFY_WITH_TIMEOUT(
         PictureFixtures::countPixelsNear(screen = x.grabScreen(), Qt::red) > 5000, 10000);
-    saveScreenshot(screen, "saver-after-dialog.png");
+    Screenshot::save(screen, "saver-after-dialog");
     x.clickButton(1);
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), 0);

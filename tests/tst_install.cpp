@@ -3,6 +3,7 @@
 
 #include "DaemonUser.h"
 #include "PictureFixtures.h"
+#include "Screenshot.h"
 #include "XHarness.h"
 
 #include <QDir>
@@ -63,12 +64,6 @@ QByteArray readFile(const QString &_sPath)
 {
     QFile file(_sPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void saveScreenshot(const QImage &_image, const QString &_sName)
-{
-    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
-    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName);
 }
 
 QByteArray readGzip(const QString &_sPath)
@@ -336,7 +331,7 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
         QTRY_VERIFY_WITH_TIMEOUT(
             PictureFixtures::countPixelsNear(screen = grabScreen(iScreen), Qt::red) > 5000,
             kStartTimeoutMs);
-        saveScreenshot(screen, QString("xscreensaver-%1-of-%2.png").arg(iScreen).arg(_iScreens));
+        Screenshot::save(screen, QString("xscreensaver-%1-of-%2").arg(iScreen).arg(_iScreens));
     }
     QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
 
@@ -393,7 +388,7 @@ void TestInstall::mateRunsIt()
     QImage screen;
     QTRY_VERIFY_WITH_TIMEOUT(
         PictureFixtures::countPixelsNear(screen = x.grabScreen(), Qt::red) > 5000, kStartTimeoutMs);
-    saveScreenshot(screen, "mate-screensaver.png");
+    Screenshot::save(screen, "mate-screensaver");
 
     QVERIFY(PictureFixtures::writeBytes(user.home() + "/stop", ""));
     QVERIFY(session.waitForFinished(kStartTimeoutMs));

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 namespace
 {
@@ -18,22 +19,43 @@ constexpr uint32_t kKeysymA = 0x61;
 constexpr uint32_t kKeysymShiftL = 0xffe1;
 constexpr int kWindowTimeout = 10000;
 
-// Input as a user gives it: "key a", "key shift", "button N" or "moves N".
-void giveInput(XHarness &_x, const QString &_sInput)
+// Input as a user gives it.
+using UserInput = std::function<void(XHarness &)>;
+
+UserInput key(const uint32_t &_iKeysym)
 {
-    const QStringList listParts = _sInput.split(' ');
-    if (listParts[0] == "key") {
-        _x.pressKey(listParts[1] == "shift" ? kKeysymShiftL : kKeysymA);
-    } else if (listParts[0] == "button") {
-        _x.clickButton(uint8_t(listParts[1].toInt()));
-    } else {
+    return [_iKeysym](XHarness &_x) { _x.pressKey(_iKeysym); };
+}
+
+UserInput button(const uint8_t &_iButton)
+{
+    return [_iButton](XHarness &_x) { _x.clickButton(_iButton); };
+}
+
+UserInput moves(const int &_iMoves)
+{
+    return [_iMoves](XHarness &_x) {
         // One at a time: Qt merges moves that queue up while a frame is drawn.
-        for (int i = 0; i < listParts[1].toInt(); ++i) {
+        for (int i = 0; i < _iMoves; ++i) {
             _x.movePointer(QPoint(200 + 13 * i, 150 + 7 * i));
             QTest::qWait(200);
         }
-    }
+    };
 }
+
+// A key and a click, as a user gives them to a view that should not care.
+void keyAndClick(XHarness &_x)
+{
+    key(kKeysymA)(_x);
+    button(1)(_x);
+}
+
+// Something that happens to a preview (given) in its host window (given).
+using HostEvent = std::function<void(XHarness &, xcb_window_t, xcb_window_t)>;
+
+// How a daemon's start ends: the book full screen or in the host window, the settings dialog,
+// or a message on standard error.
+enum class Outcome { FullScreen, Host, Dialog, Error };
 
 // Stands in for the placeholders of a daemon's command line or window variable: HOST and
 // HOSTX (the host window in decimal and hexadecimal), GONE (a window that no longer exists)
@@ -64,6 +86,10 @@ QImage settledScreen(const XHarness &_x)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(UserInput)
+Q_DECLARE_METATYPE(HostEvent)
+Q_DECLARE_METATYPE(Outcome)
 
 class TestSaver : public QObject
 {
@@ -121,22 +147,22 @@ void TestSaver::modeSelection()
 
 void TestSaver::fullScreenEnds_data()
 {
-    QTest::addColumn<QString>("sInput");
+    QTest::addColumn<UserInput>("input");
     QTest::addColumn<bool>("bCloses");
-    QTest::newRow("letter key") << "key a" << true;
-    QTest::newRow("modifier key alone") << "key shift" << true;
-    QTest::newRow("left button") << "button 1" << true;
-    QTest::newRow("right button") << "button 3" << true;
-    QTest::newRow("middle button") << "button 2" << true;
-    QTest::newRow("wheel up") << "button 4" << false;
-    QTest::newRow("wheel down") << "button 5" << false;
-    QTest::newRow("eleven moves") << "moves 11" << false;
-    QTest::newRow("twelve moves") << "moves 12" << true;
+    QTest::newRow("letter key") << key(kKeysymA) << true;
+    QTest::newRow("modifier key alone") << key(kKeysymShiftL) << true;
+    QTest::newRow("left button") << button(1) << true;
+    QTest::newRow("right button") << button(3) << true;
+    QTest::newRow("middle button") << button(2) << true;
+    QTest::newRow("wheel up") << button(4) << false;
+    QTest::newRow("wheel down") << button(5) << false;
+    QTest::newRow("eleven moves") << moves(11) << false;
+    QTest::newRow("twelve moves") << moves(12) << true;
 }
 
 void TestSaver::fullScreenEnds()
 {
-    QFETCH(QString, sInput);
+    QFETCH(UserInput, input);
     QFETCH(bool, bCloses);
     XHarness x;
     SaverProcess saver;
@@ -145,7 +171,7 @@ void TestSaver::fullScreenEnds()
     QTest::qWait(300);
     QVERIFY(x.rootHasProperty(kSaverState));
 
-    giveInput(x, sInput);
+    input(x);
     if (!bCloses) {
         QVERIFY(!saver.waitForExit(1000));
         QVERIFY(x.rootHasProperty(kSaverState));
@@ -164,24 +190,35 @@ void TestSaver::fullScreenEnds()
 void TestSaver::previewLivesInHost_data()
 {
     QTest::addColumn<QString>("sMode");
-    QTest::addColumn<QString>("sEvent");
+    QTest::addColumn<HostEvent>("event");
     QTest::addColumn<bool>("bCloses");
-    QTest::newRow("host destroyed") << "/p"
-                                    << "destroy host" << true;
-    QTest::newRow("host destroyed, upper case") << "/P"
-                                                << "destroy host" << true;
-    QTest::newRow("close request") << "/p"
-                                   << "close request" << true;
-    QTest::newRow("other client message") << "/p"
-                                          << "other message" << false;
-    QTest::newRow("key and click in host") << "/p"
-                                           << "input" << false;
+    const HostEvent destroyHost = [](XHarness &_x, xcb_window_t _host, xcb_window_t) {
+        _x.destroyWindow(_host);
+    };
+    QTest::newRow("host destroyed") << "/p" << destroyHost << true;
+    QTest::newRow("host destroyed, upper case") << "/P" << destroyHost << true;
+    QTest::newRow("close request")
+        << "/p" << HostEvent([](XHarness &_x, xcb_window_t, xcb_window_t _preview) {
+               _x.sendClientMessage(_preview, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
+           })
+        << true;
+    QTest::newRow("other client message")
+        << "/p" << HostEvent([](XHarness &_x, xcb_window_t, xcb_window_t _preview) {
+               _x.sendClientMessage(_preview, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
+           })
+        << false;
+    QTest::newRow("key and click in host")
+        << "/p" << HostEvent([](XHarness &_x, xcb_window_t, xcb_window_t) {
+               _x.movePointer(QPoint(100, 100));
+               keyAndClick(_x);
+           })
+        << false;
 }
 
 void TestSaver::previewLivesInHost()
 {
     QFETCH(QString, sMode);
-    QFETCH(QString, sEvent);
+    QFETCH(HostEvent, event);
     QFETCH(bool, bCloses);
     XHarness x;
     const xcb_window_t host = x.createHost(QRect(40, 30, 320, 240));
@@ -193,17 +230,7 @@ void TestSaver::previewLivesInHost()
     QVERIFY(!x.rootHasProperty(kSaverState));
     QTest::qWait(300);
 
-    if (sEvent == "destroy host")
-        x.destroyWindow(host);
-    else if (sEvent == "close request")
-        x.sendClientMessage(preview, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
-    else if (sEvent == "other message")
-        x.sendClientMessage(preview, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
-    else {
-        x.movePointer(QPoint(100, 100));
-        giveInput(x, "key a");
-        giveInput(x, "button 1");
-    }
+    event(x, host, preview);
     if (!bCloses) {
         QVERIFY(!saver.waitForExit(1000));
         x.destroyWindow(host);
@@ -252,52 +279,46 @@ void TestSaver::daemonModes_data()
     QTest::addColumn<QStringList>("listArguments");
     // The daemon's window variable; null when it is not set.
     QTest::addColumn<QString>("sVariable");
-    // "full screen", "host" (drawn into the host), "dialog" or "error". The saver shows the
-    // red picture of the folder in the user's settings file, or white pages where FOLDER, an
-    // empty folder, takes its place.
-    QTest::addColumn<QString>("sOutcome");
+    // The saver shows the red picture of the folder in the user's settings file, or white
+    // pages where FOLDER, an empty folder, takes its place.
+    QTest::addColumn<Outcome>("outcome");
     const QString sUnset;
-    QTest::newRow("--root, no variable") << QStringList{"--root"} << sUnset << "full screen";
-    QTest::newRow("-root, empty variable") << QStringList{"-root"} << ""
-                                           << "full screen";
-    QTest::newRow("--root, variable in hex") << QStringList{"--root"} << "HOSTX"
-                                             << "host";
-    QTest::newRow("-root, variable in decimal") << QStringList{"-root"} << "HOST"
-                                                << "host";
+    QTest::newRow("--root, no variable") << QStringList{"--root"} << sUnset << Outcome::FullScreen;
+    QTest::newRow("-root, empty variable") << QStringList{"-root"} << "" << Outcome::FullScreen;
+    QTest::newRow("--root, variable in hex") << QStringList{"--root"} << "HOSTX" << Outcome::Host;
+    QTest::newRow("-root, variable in decimal") << QStringList{"-root"} << "HOST" << Outcome::Host;
     QTest::newRow("--root --window-id in hex")
-        << QStringList{"--root", "--window-id", "HOSTX"} << sUnset << "host";
-    QTest::newRow("-window-id in decimal") << QStringList{"-window-id", "HOST"} << sUnset << "host";
+        << QStringList{"--root", "--window-id", "HOSTX"} << sUnset << Outcome::Host;
+    QTest::newRow("-window-id in decimal")
+        << QStringList{"-window-id", "HOST"} << sUnset << Outcome::Host;
     QTest::newRow("--window-id= wins over the variable")
-        << QStringList{"--root", "--window-id=HOST"} << "GONE"
-        << "host";
-    QTest::newRow("--folder, variable") << QStringList{"--root", "--folder", "FOLDER"} << "HOSTX"
-                                        << "host";
-    QTest::newRow("--folder empty") << QStringList{"--root", "--folder", ""} << "HOSTX"
-                                    << "host";
+        << QStringList{"--root", "--window-id=HOST"} << "GONE" << Outcome::Host;
+    QTest::newRow("--folder, variable")
+        << QStringList{"--root", "--folder", "FOLDER"} << "HOSTX" << Outcome::Host;
+    QTest::newRow("--folder empty")
+        << QStringList{"--root", "--folder", ""} << "HOSTX" << Outcome::Host;
     QTest::newRow("--folder first, --window-id")
-        << QStringList{"--folder", "FOLDER", "--window-id", "HOST"} << sUnset << "host";
-    QTest::newRow("variable without --root") << QStringList{"--folder", "FOLDER"} << "HOST"
-                                             << "full screen";
-    QTest::newRow("daemon option after another argument") << QStringList{"/c", "--root"} << "HOST"
-                                                          << "dialog";
-    QTest::newRow("variable names no window") << QStringList{"--root"} << "GONE"
-                                              << "error";
-    QTest::newRow("variable not a number") << QStringList{"--root"} << "screen"
-                                           << "error";
-    QTest::newRow("--window-id 0") << QStringList{"--window-id", "0"} << sUnset << "error";
+        << QStringList{"--folder", "FOLDER", "--window-id", "HOST"} << sUnset << Outcome::Host;
+    QTest::newRow("variable without --root")
+        << QStringList{"--folder", "FOLDER"} << "HOST" << Outcome::FullScreen;
+    QTest::newRow("daemon option after another argument")
+        << QStringList{"/c", "--root"} << "HOST" << Outcome::Dialog;
+    QTest::newRow("variable names no window") << QStringList{"--root"} << "GONE" << Outcome::Error;
+    QTest::newRow("variable not a number") << QStringList{"--root"} << "screen" << Outcome::Error;
+    QTest::newRow("--window-id 0") << QStringList{"--window-id", "0"} << sUnset << Outcome::Error;
     QTest::newRow("--window-id not a number")
-        << QStringList{"--root", "--window-id", "0xZZ"} << "HOST"
-        << "error";
+        << QStringList{"--root", "--window-id", "0xZZ"} << "HOST" << Outcome::Error;
     QTest::newRow("--window-id without value")
-        << QStringList{"--root", "--window-id"} << sUnset << "error";
-    QTest::newRow("unknown option") << QStringList{"--root", "--speed", "3"} << sUnset << "error";
+        << QStringList{"--root", "--window-id"} << sUnset << Outcome::Error;
+    QTest::newRow("unknown option")
+        << QStringList{"--root", "--speed", "3"} << sUnset << Outcome::Error;
 }
 
 void TestSaver::daemonModes()
 {
     QFETCH(QStringList, listArguments);
     QFETCH(QString, sVariable);
-    QFETCH(QString, sOutcome);
+    QFETCH(Outcome, outcome);
     XHarness x;
     const xcb_window_t host = x.createHost(QRect(40, 30, 320, 240));
     const xcb_window_t gone = x.createHost(QRect(0, 0, 50, 50));
@@ -321,7 +342,7 @@ void TestSaver::daemonModes()
     saver.setVariable("XSCREENSAVER_WINDOW", expand(sVariable, host, gone, sFolder));
     saver.start(listArguments);
 
-    if (sOutcome == "error") {
+    if (outcome == Outcome::Error) {
         QVERIFY(saver.waitForExit());
         QCOMPARE(saver.exitCode(), 1);
         const QByteArray sError = saver.standardError();
@@ -329,7 +350,7 @@ void TestSaver::daemonModes()
         QVERIFY(x.children(host).isEmpty());
         return;
     }
-    if (sOutcome == "host") {
+    if (outcome == Outcome::Host) {
         QTRY_VERIFY_WITH_TIMEOUT(x.viewableChildOf(host), kWindowTimeout);
         const xcb_window_t view = x.viewableChildOf(host);
         QCOMPARE(x.geometry(view), QRect(0, 0, 320, 240));
@@ -337,8 +358,7 @@ void TestSaver::daemonModes()
         QTRY_VERIFY_WITH_TIMEOUT(showsPages(x.grabScreen(QRect(40, 30, 320, 240))), kWindowTimeout);
         // The daemon owns the input; the view follows its window's size and ends with it.
         x.movePointer(QPoint(100, 100));
-        giveInput(x, "key a");
-        giveInput(x, "button 1");
+        keyAndClick(x);
         x.resizeWindow(host, QSize(200, 150));
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(view), QRect(0, 0, 200, 150), kWindowTimeout);
         // Destroying the host in the middle of the frame that a resize starts can crash
@@ -349,7 +369,7 @@ void TestSaver::daemonModes()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
         const xcb_window_t window = x.topLevelOf(saver.pid());
-        if (sOutcome == "dialog") {
+        if (outcome == Outcome::Dialog) {
             QCOMPARE(x.windowName(window), QByteArray("Settings"));
             return;
         }

@@ -3,6 +3,7 @@
 // gives heads that all start at the origin, which Qt shows as screens of one desktop that
 // mirror each other.
 #include "SaverProcess.h"
+#include "Screenshot.h"
 #include "XHarness.h"
 #include "XvfbServer.h"
 #include "app/ScreenCoverSet.h"
@@ -62,12 +63,6 @@ template <typename Check> bool waitFor(const Check &_check)
         QTest::qWait(100);
     }
     return true;
-}
-
-void saveScreenshot(const QImage &_image, const QString &_sName)
-{
-    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
-    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName + ".png");
 }
 
 // Our X connection reads the display and X screen from DISPLAY.
@@ -181,7 +176,7 @@ void TestScreens::everyScreenCovered()
     const QString sRow = QString(QTest::currentDataTag()).replace(' ', '-');
     for (int i = 0; i < desktop.count(); ++i) {
         XHarness &x = desktop.screen(i);
-        saveScreenshot(x.grabScreen(), QString("screens-%1-%2").arg(sRow).arg(i));
+        Screenshot::save(x.grabScreen(), QString("screens-%1-%2").arg(sRow).arg(i));
         QCOMPARE(x.geometry(x.topLevelOf(saver.pid())), QRect(QPoint(0, 0), x.screenSize()));
     }
     QVERIFY(desktop.screen(0).rootHasProperty(kSaverState));
@@ -256,7 +251,7 @@ void TestScreens::screenComesAndGoes()
         QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kDesktop); }));
         emit qApp->screenAdded(listScreens.at(1));
         QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kBlack); }));
-        saveScreenshot(pOther->grabScreen(), "screens-added-again");
+        Screenshot::save(pOther->grabScreen(), "screens-added-again");
         // The saver's own screen gets no cover.
         emit qApp->screenAdded(listScreens.at(0));
         int iShown = 0;

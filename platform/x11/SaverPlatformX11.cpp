@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdlib>
-
 #include <xcb/xcb.h>
 
 namespace
@@ -44,9 +42,7 @@ void SaverPlatform::setScreenSaverRunning(const bool &_bRunning)
         xcb_delete_property(connection.get(), connection.rootWindow(), property);
     }
     // A round trip, so that the change is done before anyone else looks.
-    xcb_get_input_focus_reply_t *pReply =
-        xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr);
-    std::free(pReply);
+    connection.roundTrip();
 }
 
 bool SaverPlatform::hostExists(const qintptr &_iHost)

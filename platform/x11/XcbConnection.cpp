@@ -1,16 +1,6 @@
 #include "XcbConnection.h"
 
-#include <cstdlib>
-#include <memory>
-
-namespace
-{
-
-template <typename Reply> struct FreeDeleter {
-    void operator()(Reply *_pReply) const { std::free(_pReply); }
-};
-
-} // namespace
+#include "XcbReply.h"
 
 XcbConnection &XcbConnection::shared()
 {
@@ -34,6 +24,12 @@ XcbConnection::~XcbConnection()
         xcb_disconnect(pConnection);
 }
 
+void XcbConnection::roundTrip() const
+{
+    const XcbReply<xcb_get_input_focus_reply_t> pReply(
+        xcb_get_input_focus_reply(pConnection, xcb_get_input_focus(pConnection), nullptr));
+}
+
 xcb_window_t XcbConnection::rootWindow() const
 {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(pConnection));
@@ -49,7 +45,7 @@ xcb_atom_t XcbConnection::atom(const QByteArray &_sName) const
         return known.value();
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(pConnection, 0, uint16_t(_sName.size()), _sName.constData());
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter<xcb_intern_atom_reply_t>> pReply(
+    const XcbReply<xcb_intern_atom_reply_t> pReply(
         xcb_intern_atom_reply(pConnection, cookie, nullptr));
     // A failed request is asked again next time.
     if (!pReply)
@@ -66,12 +62,11 @@ bool XcbConnection::windowSize(const xcb_window_t &_window, int &_iWidth, int &_
     const auto attributesCookie = xcb_get_window_attributes(pConnection, _window);
     const auto geometryCookie = xcb_get_geometry(pConnection, _window);
     xcb_generic_error_t *pError = nullptr;
-    std::unique_ptr<xcb_get_window_attributes_reply_t,
-                    FreeDeleter<xcb_get_window_attributes_reply_t>>
-        pAttributes(xcb_get_window_attributes_reply(pConnection, attributesCookie, &pError));
+    const XcbReply<xcb_get_window_attributes_reply_t> pAttributes(
+        xcb_get_window_attributes_reply(pConnection, attributesCookie, &pError));
     std::free(pError);
     pError = nullptr;
-    std::unique_ptr<xcb_get_geometry_reply_t, FreeDeleter<xcb_get_geometry_reply_t>> pReply(
+    const XcbReply<xcb_get_geometry_reply_t> pReply(
         xcb_get_geometry_reply(pConnection, geometryCookie, &pError));
     std::free(pError);
     if (!pAttributes || !pReply)

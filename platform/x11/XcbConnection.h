@@ -21,6 +21,8 @@ public:
 
     bool isValid() const { return pConnection != nullptr; }
     xcb_connection_t *get() const { return pConnection; }
+    // Waits for the answer to a request, so that everything sent before has reached the server.
+    void roundTrip() const;
     xcb_window_t rootWindow() const;
     xcb_atom_t atom(const QByteArray &_sName) const;
     // The window's size, or false when it does not exist.

@@ -1,0 +1,323 @@
+#include "BookProbe.h"
+#include "FolderPages.h"
+#include "PictureFixtures.h"
+
+#include "book/PictureLoader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace
+{
+
+// Writes a file that is no picture into a folder.
+using BadFile = std::function<bool(const QDir &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(BadFile)
+
+using namespace FolderPages;
+
+// Pictures read into pages: scaled to the page, damaged or oversized files refused, large
+// JPEGs read reduced, Exif orientation applied.
+class TestLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scaling_data();
+    void scaling();
+    void undecodable_data();
+    void undecodable();
+    void oversized_data();
+    void oversized();
+    void pixelCap();
+    void decodedSize_data();
+    void decodedSize();
+    void largeJpeg_data();
+    void largeJpeg();
+    void orientation_data();
+    void orientation();
+};
+
+void TestLoader::scaling_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("small square scaled up")
+        << QSize(250, 250) << QByteArray("png") << QSize(500, 500);
+    QTest::newRow("page size unchanged") << QSize(500, 750) << QByteArray("png") << QSize(500, 750);
+    QTest::newRow("landscape photo") << QSize(1600, 1200) << QByteArray("jpg") << QSize(500, 375);
+    QTest::newRow("portrait twice the page")
+        << QSize(1000, 1500) << QByteArray("bmp") << QSize(500, 750);
+    QTest::newRow("24 megapixel photo")
+        << QSize(6000, 4000) << QByteArray("jpg") << QSize(500, 333);
+    QTest::newRow("24 megapixel png") << QSize(4000, 6000) << QByteArray("png") << QSize(500, 750);
+    QTest::newRow("wide strip") << QSize(2000, 100) << QByteArray("png") << QSize(500, 25);
+    QTest::newRow("tall strip") << QSize(100, 2000) << QByteArray("jpg") << QSize(37, 750);
+    QTest::newRow("odd sizes") << QSize(333, 777) << QByteArray("bmp") << QSize(321, 750);
+}
+
+void TestLoader::scaling()
+{
+    QFETCH(QSize, source);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, expected);
+    QCOMPARE(QImage(source, QImage::Format_RGB32)
+                 .scaled(500, 750, Qt::KeepAspectRatio, Qt::FastTransformation)
+                 .size(),
+             expected);
+
+    // Left half red, right half blue: the page must keep the halves where they were.
+    QImage picture(source, QImage::Format_RGB32);
+    picture.fill(paletteColor(0));
+    QPainter painter(&picture);
+    painter.fillRect(
+        QRect(source.width() / 2, 0, source.width() - source.width() / 2, source.height()),
+        paletteColor(2));
+    painter.end();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(picture.save(dir.filePath("picture." + format), nullptr, 95));
+
+    BookProbe book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), expected);
+    QVERIFY(isNear(pixelAt(page, 0.2, 0.5), paletteColor(0)));
+    QVERIFY(isNear(pixelAt(page, 0.8, 0.5), paletteColor(2)));
+}
+
+void TestLoader::undecodable_data()
+{
+    // Writes the bad file into the folder, beside a.png and the good sources to cut from.
+    QTest::addColumn<BadFile>("write");
+    QTest::newRow("empty file") << BadFile([](const QDir &_dir) {
+        return PictureFixtures::writeBytes(_dir.filePath("b.png"), QByteArray());
+    });
+    QTest::newRow("png cut inside its data") << BadFile([](const QDir &_dir) {
+        return PictureFixtures::writeTruncated(_dir.filePath("source.png.keep"),
+                                               _dir.filePath("b.png"), 200);
+    });
+    QTest::newRow("jpeg cut inside its header") << BadFile([](const QDir &_dir) {
+        return PictureFixtures::writeTruncated(_dir.filePath("source.jpg.keep"),
+                                               _dir.filePath("b.png"), 300);
+    });
+    QTest::newRow("text with a picture's extension") << BadFile([](const QDir &_dir) {
+        return PictureFixtures::writeBytes(_dir.filePath("b.png"), "FilePath=C:\\nothing here\n");
+    });
+    QTest::newRow("random bytes") << BadFile([](const QDir &_dir) {
+        QByteArray bytes(4096, 0);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        return PictureFixtures::writeBytes(_dir.filePath("b.png"), bytes);
+    });
+    QTest::newRow("bmp header without pixels") << BadFile([](const QDir &_dir) {
+        return PictureFixtures::writeOversizedHeader(_dir.filePath("b.bmp"), "bmp", QSize(100, 50));
+    });
+}
+
+void TestLoader::undecodable()
+{
+    QFETCH(BadFile, write);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A palette picture of exactly the page size comes back in a format that a painter
+    // cannot draw on; the numbered page after it must be painted all the same.
+    QImage palette(500, 750, QImage::Format_RGB32);
+    palette.fill(paletteColor(0));
+    QVERIFY(palette.convertToFormat(QImage::Format_Indexed8).save(dir.filePath("a.png")));
+    QVERIFY(
+        PictureFixtures::writeGradient(dir.filePath("source.jpg.keep"), QSize(800, 600), 1, "jpg"));
+    QVERIFY(PictureFixtures::writeSolid(dir.filePath("source.png.keep"), QSize(800, 600), Qt::green,
+                                        "png"));
+    QVERIFY(write(QDir(dir.path())));
+    checkPages(dir.path(), {"a.png"}, {"a.png", kNumbered, "a.png", kNumbered, "a.png"});
+}
+
+void TestLoader::oversized_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("bomb");
+
+    QTest::newRow("png claiming 60000 x 60000")
+        << QByteArray("png") << QSize(60000, 60000) << false;
+    QTest::newRow("gif claiming 60000 x 60000")
+        << QByteArray("gif") << QSize(60000, 60000) << false;
+    QTest::newRow("bmp claiming 16384 x 16384")
+        << QByteArray("bmp") << QSize(16384, 16384) << false;
+    // Just over the cap, these decode without complaint when nothing stops them.
+    QTest::newRow("gif claiming 9000 x 9000") << QByteArray("gif") << QSize(9000, 9000) << false;
+    QTest::newRow("valid png of 9000 x 9000") << QByteArray("png") << QSize(9000, 9000) << true;
+}
+
+void TestLoader::oversized()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, claimed);
+    QFETCH(bool, bomb);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PictureFixtures::writeSolid(dir.filePath("a.png"), QSize(50, 75), paletteColor(0)));
+    const QString sHuge = dir.filePath("b." + format);
+    if (bomb)
+        QVERIFY(PictureFixtures::writePngBomb(sHuge, claimed));
+    else
+        QVERIFY(PictureFixtures::writeOversizedHeader(sHuge, format, claimed));
+    QVERIFY(PictureLoader(QSize(500, 750)).load(sHuge).isNull());
+    checkPages(dir.path(), {"a.png"}, {"a.png", kNumbered, "a.png", kNumbered});
+}
+
+void TestLoader::pixelCap()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("picture.png");
+    QVERIFY(PictureFixtures::writeSolid(sFile, QSize(300, 200), paletteColor(3)));
+    QCOMPARE(PictureLoader(QSize(500, 750), 300 * 200).load(sFile).size(), QSize(500, 333));
+    QVERIFY(PictureLoader(QSize(500, 750), 300 * 200 - 1).load(sFile).isNull());
+    // The cap lets a 24-megapixel photo through, and the largest JPEG there is.
+    QVERIFY(PictureLoader::kMaxPixels >= 6000 * 4000);
+    QVERIFY(PictureLoader::decodedPixels("jpeg", QSize(65500, 65500), QSize(500, 500)) <=
+            PictureLoader::kMaxPixels);
+}
+
+void TestLoader::decodedSize_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("read");
+    QTest::addColumn<qint64>("pixels");
+    QTest::newRow("jpeg at an eighth")
+        << QByteArray("jpeg") << QSize(12000, 9000) << QSize(500, 375) << qint64(1500 * 1125);
+    QTest::newRow("jpeg at a quarter")
+        << QByteArray("jpeg") << QSize(2400, 1800) << QSize(500, 375) << qint64(600 * 450);
+    QTest::newRow("jpeg at a half, rounded up")
+        << QByteArray("jpeg") << QSize(1001, 751) << QSize(500, 375) << qint64(501 * 376);
+    QTest::newRow("jpeg too small to reduce")
+        << QByteArray("jpeg") << QSize(900, 700) << QSize(500, 375) << qint64(900 * 700);
+    QTest::newRow("largest jpeg") << QByteArray("jpeg") << QSize(65500, 65500) << QSize(500, 500)
+                                  << qint64(8188) * 8188;
+    QTest::newRow("png at full size")
+        << QByteArray("png") << QSize(12000, 9000) << QSize(500, 375) << qint64(12000) * 9000;
+    QTest::newRow("gif at full size")
+        << QByteArray("gif") << QSize(9000, 9000) << QSize(500, 500) << qint64(9000) * 9000;
+}
+
+void TestLoader::decodedSize()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, read);
+    QFETCH(qint64, pixels);
+    QCOMPARE(PictureLoader::decodedPixels(format, stored, read), pixels);
+}
+
+void TestLoader::largeJpeg_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<qint64>("maxPixels");
+    QTest::addColumn<QSize>("expected");
+    const qint64 iCap = PictureLoader::kMaxPixels;
+    QTest::newRow("108 megapixels, as phones take them")
+        << QSize(12000, 9000) << iCap << QSize(500, 375);
+    QTest::newRow("200 megapixels") << QSize(16384, 12288) << iCap << QSize(500, 375);
+    QTest::newRow("200 megapixels, portrait") << QSize(12288, 16384) << iCap << QSize(500, 666);
+    // The cap bounds what is decoded: 1500 x 1125 at an eighth of the size.
+    QTest::newRow("cap at the reduced size")
+        << QSize(12000, 9000) << qint64(1500 * 1125) << QSize(500, 375);
+    QTest::newRow("too big even at an eighth")
+        << QSize(12000, 9000) << qint64(1500 * 1125 - 1) << QSize(0, 0);
+}
+
+void TestLoader::largeJpeg()
+{
+    QFETCH(QSize, stored);
+    QFETCH(qint64, maxPixels);
+    QFETCH(QSize, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("photo.jpg");
+    QVERIFY(PictureFixtures::writeFlatJpeg(sFile, stored));
+    const QImage picture = PictureLoader(QSize(500, 750), maxPixels).load(sFile);
+    QCOMPARE(picture.size(), expected);
+    if (maxPixels != PictureLoader::kMaxPixels)
+        return;
+    BookProbe book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), expected);
+    QVERIFY2(isNear(pixelAt(page, 0.5, 0.5), QColor(128, 128, 128)),
+             qPrintable(describe(pixelAt(page, 0.5, 0.5))));
+}
+
+void TestLoader::orientation_data()
+{
+    // The stored picture is the upright one turned clockwise, then mirrored; the tag says
+    // how to bring it back.
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<bool>("mirrorHorizontally");
+    QTest::addColumn<bool>("mirrorVertically");
+    QTest::newRow("1 upright") << 1 << 0 << false << false;
+    QTest::newRow("2 mirrored") << 2 << 0 << true << false;
+    QTest::newRow("3 upside down") << 3 << 180 << false << false;
+    QTest::newRow("4 mirrored upside down") << 4 << 0 << false << true;
+    QTest::newRow("5 transposed") << 5 << 90 << true << false;
+    QTest::newRow("6 phone held upright") << 6 << 270 << false << false;
+    QTest::newRow("7 transverse") << 7 << 90 << false << true;
+    QTest::newRow("8 phone held the other way up") << 8 << 90 << false << false;
+}
+
+void TestLoader::orientation()
+{
+    QFETCH(int, tag);
+    QFETCH(int, degrees);
+    QFETCH(bool, mirrorHorizontally);
+    QFETCH(bool, mirrorVertically);
+    // Upright: blue top left, green top right, red below.
+    QImage upright(300, 200, QImage::Format_RGB32);
+    upright.fill(paletteColor(0));
+    QPainter painter(&upright);
+    painter.fillRect(0, 0, 150, 100, paletteColor(2));
+    painter.fillRect(150, 0, 150, 100, paletteColor(1));
+    painter.end();
+    const QImage stored = upright.transformed(QTransform().rotate(degrees))
+                              .mirrored(mirrorHorizontally, mirrorVertically);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(stored.save(&buffer, "jpg", 95));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PictureFixtures::writeBytes(dir.filePath("photo.jpg"),
+                                        PictureFixtures::withOrientation(buffer.data(), tag)));
+
+    BookProbe book;
+    book.setFilePath(dir.path());
+    const QImage page = *book.pageImage(0);
+    QCOMPARE(page.size(), QSize(500, 333));
+    const struct {
+        double dX, dY;
+        QColor color;
+    } looks[] = {
+        {0.25, 0.25, paletteColor(2)}, {0.75, 0.25, paletteColor(1)}, {0.5, 0.75, paletteColor(0)}};
+    for (const auto &look : looks)
+        QVERIFY2(
+            isNear(pixelAt(page, look.dX, look.dY), look.color),
+            qPrintable(QString("at (%1, %2): %3, expected %4")
+                           .arg(look.dX)
+                           .arg(look.dY)
+                           .arg(describe(pixelAt(page, look.dX, look.dY)), describe(look.color))));
+}
+
+QTEST_MAIN(TestLoader)
+#include "tst_loader.moc"

@@ -1,0 +1,227 @@
+#include "PictureFixtures.h"
+
+#include "book/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace
+{
+
+// Does something to the settings file at the path given; false when it could not be done.
+using IniChange = std::function<bool(const QString &)>;
+
+// What lies where the settings file is looked for.
+enum class IniState { File, Missing, Folder };
+
+} // namespace
+
+Q_DECLARE_METATYPE(IniChange)
+Q_DECLARE_METATYPE(IniState)
+
+// The settings file: where it lies, what is written to it and what is read back from it,
+// whatever state it is in.
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsRoundTrip_data();
+    void settingsRoundTrip();
+    void settingsUnwritable_data();
+    void settingsUnwritable();
+    void settingsUnreadable_data();
+    void settingsUnreadable();
+    void settingsRewriteMalformed();
+    void settingsLocation_data();
+    void settingsLocation();
+};
+
+void TestSettings::settingsRoundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("plain") << QString("/home/user/Pictures");
+    QTest::newRow("spaces and non-ASCII")
+        << QString::fromUtf8("/tmp/Fotos Sommer 2024/Ærø – Ĳsselmeer ☃ 写真");
+    QTest::newRow("Windows folder") << QString::fromUtf8("C:\\Users\\Zoë\\Bilder mit Leerzeichen");
+    QTest::newRow("INI syntax characters") << QString("/a;b=c\"d\"/[e]/%f,g");
+    QTest::newRow("leading and trailing spaces") << QString("  /spaced  ");
+}
+
+void TestSettings::settingsRoundTrip()
+{
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(SettingsFile::writeFilePath(sIni, "/some/older/value"));
+    QVERIFY(SettingsFile::writeFilePath(sIni, path));
+    QCOMPARE(SettingsFile::readFilePath(sIni), path);
+
+    QFile file(sIni);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).trimmed(), QByteArray("[General]"));
+    QVERIFY2(lines.at(1).startsWith("FilePath="), lines.at(1).constData());
+}
+
+void TestSettings::settingsUnwritable_data()
+{
+    // Makes the settings file unwritable; permissions do not stop root.
+    QTest::addColumn<IniChange>("block");
+    QTest::addColumn<bool>("byPermissions");
+    QTest::newRow("settings file is a folder")
+        << IniChange([](const QString &_sIni) { return QDir().mkpath(_sIni); }) << false;
+    QTest::newRow("read-only settings file") << IniChange([](const QString &_sIni) {
+        return SettingsFile::writeFilePath(_sIni, "/old") &&
+               QFile::setPermissions(_sIni, QFile::ReadOwner);
+    }) << true;
+    QTest::newRow("read-only folder") << IniChange([](const QString &_sIni) {
+        return SettingsFile::writeFilePath(_sIni, "/old") &&
+               QFile::setPermissions(QFileInfo(_sIni).path(), QFile::ReadOwner | QFile::ExeOwner);
+    }) << true;
+}
+
+void TestSettings::settingsUnwritable()
+{
+    QFETCH(IniChange, block);
+    QFETCH(bool, byPermissions);
+    if (byPermissions && geteuid() == 0)
+        QSKIP("root may write whatever the permissions say");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(block(sIni));
+    const bool bWritten = SettingsFile::writeFilePath(sIni, "/new/folder");
+    // Read the bytes: QSettings keeps an unsaved value in memory for the same file.
+    QFile file(sIni);
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!bWritten);
+    QVERIFY(!content.contains("/new/folder"));
+}
+
+void TestSettings::settingsUnreadable_data()
+{
+    QTest::addColumn<IniState>("state");
+    // What the file holds, when it is a file.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("well formed") << IniState::File << QByteArray("[General]\nFilePath=/pictures\n")
+                                 << "/pictures";
+    QTest::newRow("written on Windows")
+        << IniState::File << QByteArray("[General]\r\nFilePath=C:\\\\Bilder\r\n") << "C:\\Bilder";
+    QTest::newRow("missing file") << IniState::Missing << QByteArray() << QString();
+    QTest::newRow("settings file is a folder") << IniState::Folder << QByteArray() << QString();
+    // A value that was read is used, whatever else the file holds.
+    QTest::newRow("section never closed")
+        << IniState::File << QByteArray("[General\nFilePath=/pictures\n") << "/pictures";
+    QTest::newRow("stray line after the value")
+        << IniState::File
+        << QByteArray("[General]\nFilePath=/pictures\nthis line has no equals sign\n")
+        << "/pictures";
+    QTest::newRow("stray line before the section")
+        << IniState::File << QByteArray("stray\n[General]\nFilePath=/pictures\n") << "/pictures";
+    QTest::newRow("broken section after the value")
+        << IniState::File << QByteArray("[General]\nFilePath=/pictures\n[broken\n") << "/pictures";
+    QTest::newRow("binary junk") << IniState::File
+                                 << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QString();
+    QTest::newRow("no such key") << IniState::File << QByteArray("[General]\nOther=/pictures\n")
+                                 << QString();
+    QTest::newRow("key in another section")
+        << IniState::File << QByteArray("[Other]\nFilePath=/pictures\n") << QString();
+}
+
+void TestSettings::settingsUnreadable()
+{
+    QFETCH(IniState, state);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    if (state == IniState::Folder)
+        QVERIFY(QDir().mkpath(sIni));
+    else if (state == IniState::File)
+        QVERIFY(PictureFixtures::writeBytes(sIni, content));
+    QCOMPARE(SettingsFile::readFilePath(sIni), expected);
+    // Reading never creates the file.
+    if (state == IniState::Missing)
+        QVERIFY(!QFile::exists(sIni));
+}
+
+void TestSettings::settingsRewriteMalformed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\nFilePath=/old\ngarbage line\n"));
+    QVERIFY(SettingsFile::writeFilePath(sIni, "/new"));
+    QCOMPARE(SettingsFile::readFilePath(sIni), QString("/new"));
+}
+
+void TestSettings::settingsLocation_data()
+{
+    QTest::addColumn<bool>("bBeside");
+    // XDG_CONFIG_HOME: null for unset; "TMP" stands for the test's folder.
+    QTest::addColumn<QString>("sConfigHome");
+    // HOME, likewise; "TMP/file/home" lies under a plain file and cannot be made.
+    QTest::addColumn<QString>("sHome");
+    QTest::addColumn<QString>("sExpected");
+    const QString sUnset;
+    QTest::newRow("beside the program, variable set") << true << "TMP/config"
+                                                      << "TMP/home"
+                                                      << "TMP/program/Pavona.ini";
+    QTest::newRow("beside the program, variable unset") << true << sUnset << "TMP/home"
+                                                        << "TMP/program/Pavona.ini";
+    QTest::newRow("variable set") << false << "TMP/config"
+                                  << "TMP/home"
+                                  << "TMP/config/pavona/Pavona.ini";
+    QTest::newRow("variable empty") << false << ""
+                                    << "TMP/home"
+                                    << "TMP/home/.config/pavona/Pavona.ini";
+    QTest::newRow("variable unset") << false << sUnset << "TMP/home"
+                                    << "TMP/home/.config/pavona/Pavona.ini";
+    QTest::newRow("home cannot be made") << false << sUnset << "TMP/file/home"
+                                         << "TMP/file/home/.config/pavona/Pavona.ini";
+}
+
+void TestSettings::settingsLocation()
+{
+    QFETCH(bool, bBeside);
+    QFETCH(QString, sConfigHome);
+    QFETCH(QString, sHome);
+    QFETCH(QString, sExpected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sProgram = dir.filePath("program");
+    QVERIFY(QDir().mkpath(sProgram));
+    QVERIFY(PictureFixtures::writeBytes(dir.filePath("file"), "not a folder"));
+    if (bBeside)
+        QVERIFY(SettingsFile::writeFilePath(sProgram + "/Pavona.ini", "/beside"));
+    qputenv("HOME", sHome.replace("TMP", dir.path()).toUtf8());
+    if (sConfigHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", sConfigHome.replace("TMP", dir.path()).toUtf8());
+
+    const QString sLocation = SettingsFile::location(sProgram);
+    QCOMPARE(sLocation, sExpected.replace("TMP", dir.path()));
+    // The first write makes the folder; one that cannot be made is a failed write.
+    const bool bWritable = !sHome.contains("/file/");
+    QCOMPARE(SettingsFile::writeFilePath(sLocation, "/new"), bWritable);
+    QCOMPARE(SettingsFile::readFilePath(sLocation), bWritable ? "/new" : QString());
+    QCOMPARE(SettingsFile::location(sProgram), sLocation);
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
