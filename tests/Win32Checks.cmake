@@ -95,8 +95,8 @@ add_test(NAME win32.saverFile
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-saver-file.sh ${PAVONA_WINDOWS_SAVER})
 # Every test shares one Wine prefix, which takes most of a minute to make: one at a time.
 pavona_qtest(tst_windows
-    SOURCES tst_windows.cpp SaverProcess.cpp WineSession.cpp XHarness.cpp
-    LIBRARIES X11::xcb X11::xcb_xtest
+    SOURCES tst_windows.cpp WineSession.cpp
+    LIBRARIES pavona_testsupport
     PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine-prefix ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
 target_compile_definitions(tst_windows PRIVATE
     PAVONA_WINDOWS_SAVER="${PAVONA_WINDOWS_SAVER}"

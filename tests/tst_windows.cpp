@@ -4,6 +4,7 @@
 // a user's would; SaverHost.exe plays the parts of Windows that another process plays.
 
 #include "SaverProcess.h"
+#include "Screenshot.h"
 #include "WineSession.h"
 #include "XHarness.h"
 
@@ -48,12 +49,6 @@ int changedPercent(const QImage &_before, const QImage &_after)
         for (int x = 0; x < _before.width(); ++x)
             iChanged += _before.pixel(x, y) != _after.pixel(x, y) ? 1 : 0;
     return 100 * iChanged / qMax(1, _before.width() * _before.height());
-}
-
-void saveScreenshot(const QImage &_image, const QString &_sName)
-{
-    QDir().mkpath(PAVONA_SCREENSHOT_DIR);
-    _image.save(QString(PAVONA_SCREENSHOT_DIR) + "/" + _sName);
 }
 
 // Sends one command to SaverHost.exe and answers its one-line reply.
@@ -148,7 +143,7 @@ void TestWindows::fullScreen()
     QTRY_VERIFY_WITH_TIMEOUT(countPixels(screen = x.grabScreen(), isRed) > 5000, kStartTimeoutMs);
     QCOMPARE(screen.pixel(2, 2), qRgb(0, 0, 0));
     QCOMPARE(screen.pixel(screen.width() - 3, screen.height() - 3), qRgb(0, 0, 0));
-    saveScreenshot(screen, "windows-saver.png");
+    Screenshot::save(screen, "windows-saver");
     QCOMPARE(saverState(), QByteArray("running 1"));
 
     x.focus(window);
@@ -208,11 +203,11 @@ void TestWindows::preview()
                                  before.pixel(160, 120) != qRgb(0, 0, 0),
                              kStartTimeoutMs);
     if (sEvent == "destroy") {
-        saveScreenshot(x.grabScreen(), "windows-preview.png");
+        Screenshot::save(x.grabScreen(), "windows-preview");
         QImage after;
         QTRY_VERIFY_WITH_TIMEOUT(changedPercent(before, after = x.grabScreen(client)) > 5,
                                  kTurnTimeoutMs);
-        saveScreenshot(after, "windows-preview-turning.png");
+        Screenshot::save(after, "windows-preview-turning");
     }
 
     host.write(sEvent + "\n");
@@ -251,7 +246,7 @@ void TestWindows::settings()
     QVERIFY(x.typeText(sTyped));
     QTest::qWait(1500);
     if (bSaved)
-        saveScreenshot(x.grabScreen(x.geometry(window)), "windows-settings.png");
+        Screenshot::save(x.grabScreen(x.geometry(window)), "windows-settings");
     QVERIFY(x.pressKey(iKey));
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
     QCOMPARE(saver->exitCode(), 0);
