@@ -85,9 +85,9 @@ build_qt() {
     cd "$source"
 }
 
+# One build of a given Qt at a time, should two checkouts ask for it together.
+mkdir -p "$cache"
 (
-    # One build of a given Qt at a time, should two checkouts ask for it together.
-    mkdir -p "$cache"
     flock 9
     time build_qt
 ) 9>"$cache/qt-$qt_version-$key.lock"
