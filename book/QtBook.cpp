@@ -78,8 +78,7 @@ void QtBook::initializeGL()
     if (!fileBackOwed.isValid())
         leaf.setBack(*fillPageImage(iPage, fileBackOwed));
     ++iPage;
-    if (!sFilePath.isEmpty())
-        pPrefetcher->prefetch(sFilePath, {iPage - 1, iPage, iPage + 1});
+    prefetchWhenAtRest({iPage - 1, iPage, iPage + 1});
 }
 
 void QtBook::drawScene()
@@ -116,9 +115,19 @@ void QtBook::countStillFrame()
 
 void QtBook::watchFolder()
 {
+    if (sFilePath.isEmpty())
+        return;
+    // Decoding waits until the leaves rest and the frame after a turn (or the first frame)
+    // is on screen: on few cores it would otherwise slow the frames that move, and the
+    // next turn is still seconds away.
+    const bool bAfterTurnFrame = iFrameCount % kFramesPerTurn > 1;
+    if (!vecPagesAhead.empty() && bAfterTurnFrame && !isFlipping()) {
+        pPrefetcher->prefetch(sFilePath, vecPagesAhead);
+        vecPagesAhead.clear();
+        return;
+    }
     // The next turn then finds the folder listed as it is, without listing it itself.
-    if (!sFilePath.isEmpty())
-        pPrefetcher->refresh(sFilePath);
+    pPrefetcher->refresh(sFilePath);
 }
 
 bool QtBook::isFlipping() const
@@ -144,8 +153,12 @@ void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
     _leafM.startFlip();
     // The next turn's under page is the back page just made; its front and back pages are
     // decoded meanwhile. The turn takes them only for files still as they were.
-    if (!sFilePath.isEmpty())
-        pPrefetcher->prefetch(sFilePath, {iPage, iPage + 1});
+    prefetchWhenAtRest({iPage, iPage + 1});
+}
+
+void QtBook::prefetchWhenAtRest(std::vector<int> _vPages)
+{
+    vecPagesAhead = std::move(_vPages);
 }
 
 PictureFolder QtBook::currentFolder() const

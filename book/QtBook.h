@@ -54,6 +54,7 @@ private:
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
     void watchFolder();
+    void prefetchWhenAtRest(std::vector<int> _vPages);
 
     QString sIniFile;
     int iPage = 0;
@@ -64,6 +65,8 @@ private:
     // The picture file for the first leaf's back, while it is still being decoded.
     PictureFile fileBackOwed;
     int iPageBackOwed = 0;
+    // Pages whose pictures are to be decoded ahead once the book is at rest.
+    std::vector<int> vecPagesAhead;
 
     // The frame on screen was drawn with both leaves at rest, after a frame that also had
     // them at rest, and nothing has changed since: the next one would be the same.
