@@ -14,6 +14,10 @@ bool Win32Saver::hostExists(const HWND &_host)
 
 RECT Win32Saver::placeChild(const HWND &_child, const HWND &_host)
 {
+    // SetParent leaves the styles as they are: a top-level window must be made a child first,
+    // or it keeps being placed and drawn as a window of its own.
+    const LONG_PTR iStyle = GetWindowLongPtrW(_child, GWL_STYLE);
+    SetWindowLongPtrW(_child, GWL_STYLE, (iStyle & ~LONG_PTR(WS_POPUP)) | WS_CHILD);
     SetParent(_child, _host);
     // Stays empty when the host is gone.
     RECT client = {0, 0, 0, 0};

@@ -330,6 +330,9 @@ void testPlacement(CheckReport &_report, const int &_iWidth, const int &_iHeight
                   "got " + rectText(client) + ", the host's client area is " + rectText(expected));
     const HWND parent = GetAncestor(preview, GA_PARENT);
     _report.check(sName + "/parentIsHost", parent == host, "the parent is another window");
+    const LONG_PTR iStyle = GetWindowLongPtrW(preview, GWL_STYLE);
+    _report.check(sName + "/childStyle", (iStyle & WS_CHILD) && !(iStyle & WS_POPUP),
+                  "the top-level window's popup style was kept");
 
     // The view then moves and resizes itself to the rectangle and is shown.
     MoveWindow(preview, client.left, client.top, client.right - client.left,
