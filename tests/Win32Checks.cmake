@@ -105,6 +105,7 @@ target_compile_definitions(tst_windows PRIVATE
     PAVONA_WINESERVER="${PAVONA_WINESERVER}"
     PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
 add_dependencies(tst_windows win32_checks)
-# The preview under Wine waits without end for its host's answer here; it is not yet known
-# whether Wine or the test is at fault, so it stays out of the suite until that is found.
-pavona_qtest_properties(tst_windows preview DISABLED TRUE)
+# Wine draws the OpenGL window of a child whose parent belongs to another process into an
+# off-screen X window of its own, never into the host: the preview's pixels cannot be seen
+# under Wine, only on Windows.
+pavona_qtest_properties(tst_windows previewDraws DISABLED TRUE)

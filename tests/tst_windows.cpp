@@ -74,11 +74,13 @@ private slots:
     void fullScreen();
     void preview_data();
     void preview();
+    void previewDraws();
     void settings_data();
     void settings();
 
 private:
     QByteArray saverState() const;
+    QRect startPreview(QProcess &_host, const SaverProcess &_saver) const;
     SaverProcess *newSaver() const;
     bool prepareFolder(const SaverProcess &_saver) const;
 
@@ -180,36 +182,31 @@ void TestWindows::preview_data()
     QTest::newRow("key and click") << QByteArray("input") << false;
 }
 
+// Starts SaverHost.exe with its host window and "Pavona.scr /p <host>" in it; answers the
+// host's client area on the screen, empty when the host did not answer.
+QRect TestWindows::startPreview(QProcess &_host, const SaverProcess &_saver) const
+{
+    _host.setProcessEnvironment(wine.environment());
+    _host.start(PAVONA_WINE,
+                {PAVONA_SAVER_HOST, "preview", WineSession::windowsPath(_saver.executable())});
+    const QList<QByteArray> listHost = ask(_host, {}, kStartTimeoutMs).split(' ');
+    if (listHost.size() != 6 || listHost[0] != "host")
+        return QRect();
+    return QRect(listHost[2].toInt(), listHost[3].toInt(), listHost[4].toInt(),
+                 listHost[5].toInt());
+}
+
 void TestWindows::preview()
 {
     QFETCH(QByteArray, sEvent);
     QFETCH(bool, bCloses);
     QScopedPointer<SaverProcess> saver(newSaver());
     QProcess host;
-    host.setProcessEnvironment(wine.environment());
-    host.start(PAVONA_WINE,
-               {PAVONA_SAVER_HOST, "preview", WineSession::windowsPath(saver->executable())});
-    const QList<QByteArray> listHost = ask(host, {}, kStartTimeoutMs).split(' ');
-    QVERIFY2(listHost.size() == 6 && listHost[0] == "host", listHost.join(' ').constData());
-    const QRect client(listHost[2].toInt(), listHost[3].toInt(), listHost[4].toInt(),
-                       listHost[5].toInt());
+    const QRect client = startPreview(host, *saver);
     QCOMPARE(client.size(), kHostClient.size());
 
-    // The preview fills the host's client area and draws the book there.
+    // The preview's window is the host's child and fills its client area.
     QTRY_COMPARE_WITH_TIMEOUT(ask(host, "child"), QByteArray("child 0 0 320 240"), kStartTimeoutMs);
-    // Generated pages, white on black, that turn.
-    QImage before;
-    QTRY_VERIFY_WITH_TIMEOUT((before = x.grabScreen(client)).pixel(2, 2) == qRgb(0, 0, 0) &&
-                                 before.pixel(160, 120) != qRgb(0, 0, 0),
-                             kStartTimeoutMs);
-    if (sEvent == "destroy") {
-        Screenshot::save(x.grabScreen(), "windows-preview");
-        QImage after;
-        QTRY_VERIFY_WITH_TIMEOUT(changedPercent(before, after = x.grabScreen(client)) > 5,
-                                 kTurnTimeoutMs);
-        Screenshot::save(after, "windows-preview-turning");
-    }
-
     host.write(sEvent + "\n");
     if (!bCloses) {
         QCOMPARE(ask(host, "wait 2000", kExitTimeoutMs), QByteArray("running"));
@@ -218,6 +215,27 @@ void TestWindows::preview()
     QCOMPARE(ask(host, "wait 30000", kExitTimeoutMs + 10000), QByteArray("exit 0"));
     host.closeWriteChannel();
     QVERIFY(host.waitForFinished(kExitTimeoutMs));
+}
+
+void TestWindows::previewDraws()
+{
+    QScopedPointer<SaverProcess> saver(newSaver());
+    QProcess host;
+    const QRect client = startPreview(host, *saver);
+    QCOMPARE(client.size(), kHostClient.size());
+    QTRY_COMPARE_WITH_TIMEOUT(ask(host, "child"), QByteArray("child 0 0 320 240"), kStartTimeoutMs);
+    // Generated pages, white on black, that turn.
+    QImage before;
+    QTRY_VERIFY_WITH_TIMEOUT((before = x.grabScreen(client)).pixel(2, 2) == qRgb(0, 0, 0) &&
+                                 before.pixel(160, 120) != qRgb(0, 0, 0),
+                             kStartTimeoutMs);
+    Screenshot::save(x.grabScreen(), "windows-preview");
+    QImage after;
+    QTRY_VERIFY_WITH_TIMEOUT(changedPercent(before, after = x.grabScreen(client)) > 5,
+                             kTurnTimeoutMs);
+    Screenshot::save(after, "windows-preview-turning");
+    host.write("destroy\n");
+    QCOMPARE(ask(host, "wait 30000", kExitTimeoutMs + 10000), QByteArray("exit 0"));
 }
 
 void TestWindows::settings_data()

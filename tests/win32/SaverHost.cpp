@@ -177,8 +177,17 @@ private:
                std::to_string(frame.bottom - frame.top));
     }
 
-    // Keeps the host's messages flowing while it waits: the preview is its child.
+    // Keeps the host's messages flowing while it waits: the preview is its child. The end of
+    // standard input, should it come meanwhile, is passed on to run() afterwards.
     void waitForSaver(const int &_iMilliseconds)
+    {
+        bool bQuit = false;
+        answer(waitOrRun(_iMilliseconds, bQuit));
+        if (bQuit)
+            PostQuitMessage(0);
+    }
+
+    std::string waitOrRun(const int &_iMilliseconds, bool &_bQuit)
     {
         const ULONGLONG iEnd = GetTickCount64() + ULONGLONG(_iMilliseconds);
         for (;;) {
@@ -189,16 +198,17 @@ private:
             if (iResult == WAIT_OBJECT_0) {
                 DWORD iCode = 0;
                 GetExitCodeProcess(process.hProcess, &iCode);
-                answer("exit " + std::to_string(iCode));
-                return;
+                return "exit " + std::to_string(iCode);
             }
-            if (iResult == WAIT_TIMEOUT) {
-                answer("running");
-                return;
-            }
+            if (iResult == WAIT_TIMEOUT)
+                return "running";
             MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                dispatch(message);
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT)
+                    _bQuit = true;
+                else
+                    dispatch(message);
+            }
         }
     }
 
