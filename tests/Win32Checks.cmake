@@ -105,7 +105,3 @@ target_compile_definitions(tst_windows PRIVATE
     PAVONA_WINESERVER="${PAVONA_WINESERVER}"
     PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
 add_dependencies(tst_windows win32_checks)
-# Wine draws the OpenGL window of a child whose parent belongs to another process into an
-# off-screen X window of its own, never into the host: the preview's pixels cannot be seen
-# under Wine, only on Windows.
-pavona_qtest_properties(tst_windows previewDraws DISABLED TRUE)

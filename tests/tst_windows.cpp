@@ -23,8 +23,6 @@ constexpr uint32_t kEscapeKeySym = 0xff1b;
 // Wine starts its own services along with the first program of a session.
 constexpr int kStartTimeoutMs = 90000;
 constexpr int kExitTimeoutMs = 30000;
-// A page turn comes every 100 frames: four seconds when the machine keeps up.
-constexpr int kTurnTimeoutMs = 30000;
 const QRect kHostClient(0, 0, 320, 240);
 
 bool isRed(const QRgb &_pixel)
@@ -39,16 +37,6 @@ int countPixels(const QImage &_image, bool (*_pTest)(const QRgb &))
         for (int x = 0; x < _image.width(); ++x)
             iCount += _pTest(_image.pixel(x, y)) ? 1 : 0;
     return iCount;
-}
-
-// The share of pixels that differ between two pictures of the same area, in per cent.
-int changedPercent(const QImage &_before, const QImage &_after)
-{
-    int iChanged = 0;
-    for (int y = 0; y < _before.height(); ++y)
-        for (int x = 0; x < _before.width(); ++x)
-            iChanged += _before.pixel(x, y) != _after.pixel(x, y) ? 1 : 0;
-    return 100 * iChanged / qMax(1, _before.width() * _before.height());
 }
 
 // Sends one command to SaverHost.exe and answers its one-line reply.
@@ -74,7 +62,6 @@ private slots:
     void fullScreen();
     void preview_data();
     void preview();
-    void previewDraws();
     void settings_data();
     void settings();
 
@@ -205,7 +192,8 @@ void TestWindows::preview()
     const QRect client = startPreview(host, *saver);
     QCOMPARE(client.size(), kHostClient.size());
 
-    // The preview's window is the host's child and fills its client area.
+    // The preview's window is the host's child and fills its client area. What it draws is
+    // not looked at: Wine renders an OpenGL child of another process's window off screen.
     QTRY_COMPARE_WITH_TIMEOUT(ask(host, "child"), QByteArray("child 0 0 320 240"), kStartTimeoutMs);
     host.write(sEvent + "\n");
     if (!bCloses) {
@@ -215,27 +203,6 @@ void TestWindows::preview()
     QCOMPARE(ask(host, "wait 30000", kExitTimeoutMs + 10000), QByteArray("exit 0"));
     host.closeWriteChannel();
     QVERIFY(host.waitForFinished(kExitTimeoutMs));
-}
-
-void TestWindows::previewDraws()
-{
-    QScopedPointer<SaverProcess> saver(newSaver());
-    QProcess host;
-    const QRect client = startPreview(host, *saver);
-    QCOMPARE(client.size(), kHostClient.size());
-    QTRY_COMPARE_WITH_TIMEOUT(ask(host, "child"), QByteArray("child 0 0 320 240"), kStartTimeoutMs);
-    // Generated pages, white on black, that turn.
-    QImage before;
-    QTRY_VERIFY_WITH_TIMEOUT((before = x.grabScreen(client)).pixel(2, 2) == qRgb(0, 0, 0) &&
-                                 before.pixel(160, 120) != qRgb(0, 0, 0),
-                             kStartTimeoutMs);
-    Screenshot::save(x.grabScreen(), "windows-preview");
-    QImage after;
-    QTRY_VERIFY_WITH_TIMEOUT(changedPercent(before, after = x.grabScreen(client)) > 5,
-                             kTurnTimeoutMs);
-    Screenshot::save(after, "windows-preview-turning");
-    host.write("destroy\n");
-    QCOMPARE(ask(host, "wait 30000", kExitTimeoutMs + 10000), QByteArray("exit 0"));
 }
 
 void TestWindows::settings_data()
