@@ -50,7 +50,8 @@ fetch_qt_source() {
      rm -rf qtbase && dpkg-source -x --no-check qtbase-opensource-src_"$qt_version"*.dsc qtbase)
 }
 
-# Qt's Windows spec names its tools by one prefix; the posix-threads compilers have a suffix.
+# Qt's win32-g++ make configuration names its tools by one prefix; the posix-threads compilers
+# have a suffix.
 make_toolchain() {
     local tools=$qt/toolchain tool
     mkdir -p "$tools"
