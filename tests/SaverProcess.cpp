@@ -49,3 +49,9 @@ bool SaverProcess::waitForExit(const int &_iMilliseconds)
     // waitForFinished() answers false for a process that has already ended.
     return !isRunning() || process.waitForFinished(_iMilliseconds);
 }
+
+const QByteArray &SaverProcess::standardError()
+{
+    sError += process.readAllStandardError();
+    return sError;
+}

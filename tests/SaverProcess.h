@@ -30,10 +30,12 @@ public:
     qint64 pid() const { return process.processId(); }
     int exitCode() const { return process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return process.exitStatus(); }
-    QByteArray standardError() { return process.readAllStandardError(); }
+    // All the program wrote to standard error so far; asking again gives it again.
+    const QByteArray &standardError();
 
 private:
     QTemporaryDir dir;
     QStringList listRunner;
     QProcess process;
+    QByteArray sError;
 };
