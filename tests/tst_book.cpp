@@ -1,7 +1,6 @@
 #include "BookProbe.h"
 #include "Screenshot.h"
 
-#include <QDir>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>

@@ -239,7 +239,8 @@ void TestInstall::stagedFiles()
         const Run xmllint = run("xmllint", {"--noout", sFile});
         QVERIFY2(xmllint.iExitCode == 0, xmllint.sOutput.constData());
     } else if (sKind == "desktop") {
-        QVERIFY2(validationErrors(sFile).isEmpty(), validationErrors(sFile).constData());
+        const QByteArray sErrors = validationErrors(sFile);
+        QVERIFY2(sErrors.isEmpty(), sErrors.constData());
     }
     for (const QString &sText : listContains)
         QVERIFY2(sContent.contains(sText.toUtf8()), qPrintable(sText));

@@ -3,6 +3,7 @@
 // window of another program, and as the settings dialog. Input comes through the X server as
 // a user's would; SaverHost.exe plays the parts of Windows that another process plays.
 
+#include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "WineSession.h"
@@ -24,20 +25,6 @@ constexpr uint32_t kEscapeKeySym = 0xff1b;
 constexpr int kStartTimeoutMs = 90000;
 constexpr int kExitTimeoutMs = 30000;
 const QRect kHostClient(0, 0, 320, 240);
-
-bool isRed(const QRgb &_pixel)
-{
-    return qRed(_pixel) > 180 && qGreen(_pixel) < 80 && qBlue(_pixel) < 80;
-}
-
-int countPixels(const QImage &_image, bool (*_pTest)(const QRgb &))
-{
-    int iCount = 0;
-    for (int y = 0; y < _image.height(); ++y)
-        for (int x = 0; x < _image.width(); ++x)
-            iCount += _pTest(_image.pixel(x, y)) ? 1 : 0;
-    return iCount;
-}
 
 // Sends one command to SaverHost.exe and answers its one-line reply.
 QByteArray ask(QProcess &_host, const QByteArray &_sCommand, const int &_iTimeoutMs = 10000)
@@ -129,7 +116,8 @@ void TestWindows::fullScreen()
     QCOMPARE(x.geometry(window), QRect(QPoint(0, 0), x.screenSize()));
     // The book on black, its pages the folder's red picture.
     QImage screen;
-    QTRY_VERIFY_WITH_TIMEOUT(countPixels(screen = x.grabScreen(), isRed) > 5000, kStartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        PictureFixtures::countPixelsNear(screen = x.grabScreen(), Qt::red) > 5000, kStartTimeoutMs);
     QCOMPARE(screen.pixel(2, 2), qRgb(0, 0, 0));
     QCOMPARE(screen.pixel(screen.width() - 3, screen.height() - 3), qRgb(0, 0, 0));
     Screenshot::save(screen, "windows-saver");
