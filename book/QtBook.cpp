@@ -92,25 +92,37 @@ void QtBook::drawScene()
     vecLeaves[n]->draw();
     vecLeaves[m]->draw();
     bStill = bRestedBefore && !isFlipping();
+    countFrame();
+}
+
+bool QtBook::isNextFrameStill() const
+{
+    return bStill;
+}
+
+void QtBook::countStillFrame()
+{
+    // The frame that prepares a turn still shows the leaves at rest; only the textures it
+    // fills need the OpenGL context.
+    if ((iFrameCount + 1) % kFramesPerTurn != 0) {
+        countFrame();
+        return;
+    }
+    makeCurrent();
+    countFrame();
+    doneCurrent();
+}
+
+void QtBook::countFrame()
+{
     ++iFrameCount;
     if (iFrameCount % kFramesPerTurn != 0) {
         watchFolder();
         return;
     }
     bStill = false;
-    prepareTurn(*vecLeaves[n], *vecLeaves[m]);
-}
-
-bool QtBook::isNextFrameStill() const
-{
-    // A turn is prepared inside a drawn frame, where the OpenGL context is current.
-    return bStill && (iFrameCount + 1) % kFramesPerTurn != 0;
-}
-
-void QtBook::countStillFrame()
-{
-    ++iFrameCount;
-    watchFolder();
+    const int n = (iPage / 2) % 2;
+    prepareTurn(*vecLeaves[n], *vecLeaves[1 - n]);
 }
 
 void QtBook::watchFolder()

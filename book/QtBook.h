@@ -51,6 +51,8 @@ private:
     PictureFolder currentFolder() const;
     bool loadPicture(const PictureFile &_file);
     bool isFlipping() const;
+    // Counts the frame just drawn or passed over, and turns a leaf on every hundredth.
+    void countFrame();
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
     void watchFolder();

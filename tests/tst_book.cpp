@@ -125,9 +125,9 @@ void TestBook::generatedPageIsWhiteWithItsNumber()
     QVERIFY(iInkTwo > iInk);
 }
 
-// Between flips the scene does not move: those ticks count as frames without being drawn,
-// the screen keeps showing the right spread, also after the window was covered, and the
-// turn still comes on the 100th frame.
+// Between flips the scene does not move: those ticks, the one that prepares the turn among
+// them, count as frames without being drawn; the screen keeps showing the right spread, also
+// after the window was covered, and the turn still comes on the 100th frame.
 void TestBook::stillStretchDrawsNothing()
 {
     BookProbe book;
@@ -163,16 +163,16 @@ void TestBook::stillStretchDrawsNothing()
              qPrintable(
                  QString("%1 frames drawn in a still stretch").arg(frames.count() - iDrawnBefore)));
 
-    // The turn, its ten flipping frames and the first at rest are drawn, nothing after.
+    // The turn is prepared on a tick that draws nothing, as the spread has not moved yet;
+    // its ten flipping frames and the first at rest are drawn, nothing after.
+    const int iDrawnAtRest = frames.count();
     pTimer->start();
     QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 130, 60000);
     const QImage turned = screen();
     Screenshot::save(turned, "book-still-turned");
     QCOMPARE(book.recognisePage(turned, false), 1);
     QCOMPARE(book.recognisePage(turned, true), 2);
-    QVERIFY2(
-        frames.count() <= iDrawnBefore + 1 + 12,
-        qPrintable(QString("%1 frames drawn around a turn").arg(frames.count() - iDrawnBefore)));
+    QCOMPARE(frames.count() - iDrawnAtRest, 11);
 }
 
 QTEST_MAIN(TestBook)
