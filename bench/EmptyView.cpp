@@ -2,8 +2,10 @@
 
 #include <GL/gl.h>
 
+EmptyView::EmptyView(const QColor &_color) : color(_color) {}
+
 void EmptyView::paintGL()
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearColor(GLfloat(color.redF()), GLfloat(color.greenF()), GLfloat(color.blueF()), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -8,6 +8,7 @@
 #include "SaverCost.h"
 #include "SaverProcess.h"
 #include "ScreenFrames.h"
+#include "TimedBook.h"
 #include "XHarness.h"
 
 #include "app/ProcessHeap.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -46,6 +48,7 @@ constexpr int kLargeFolderFiles = 20000;
 constexpr int kCpuWarmUpMs = 5000;
 constexpr int kCpuMeasureMs = 8000;
 const QSize kPreviewSize(1280, 720);
+constexpr int kFramesPerTurn = 100;
 
 // One kind of folder the book can show.
 struct Folder {
@@ -63,12 +66,19 @@ struct Results {
     double dTurnMaxMs = -1;
     long iRssTurn100KiB = -1;
     long iRssTurnLastKiB = -1;
+    // Growth from turn 100 to the last, one for each endurance run.
+    std::vector<long> vGrowthKiB;
     double dEnduranceSeconds = -1;
     double dStartMs = -1;
     double dCpuSaver = -1;
     double dCpuPreview = -1;
     int iLateFrames = -1;
     int iTimedFrames = 0;
+    // The book on its own timer.
+    int iScheduleTicks = 0;
+    int iScheduleLate = -1;
+    double dDrawnPerTurn = -1;
+    double dTurnLateMaxMs = -1;
 };
 
 double percentile(std::vector<double> _vSamples, const double &_dFraction)
@@ -299,6 +309,7 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
                          .arg(ProcessMemory::heapHeldKiB()));
     }
     _results.dEnduranceSeconds = clock.elapsed() / 1000.0;
+    _results.vGrowthKiB.push_back(_results.iRssTurnLastKiB - _results.iRssTurn100KiB);
     return true;
 }
 
@@ -308,19 +319,16 @@ QRect probeArea(const QSize &_screen)
     return QRect(BookProbe::pageSpot(_screen, true), QSize(16, 16));
 }
 
-// From the start of "Pavona.scr /s" until the screen shows what it shows a second later:
-// the book stands still for its first 99 frames, so that is the first frame.
-double measureStartOnce(const Folder &_folder, XHarness &_x)
+// From starting _program until the screen shows what it shows a second later: the book
+// stands still for its first 99 frames, so that is the first frame.
+double measureStartOnce(SaverProcess &_program, const QStringList &_listArguments, XHarness &_x)
 {
-    SaverProcess saver;
-    if (!_folder.sPath.isEmpty())
-        SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _folder.sPath);
     const QRect area = probeArea(_x.screenSize());
     const QImage before = _x.grabScreen(area);
     std::vector<std::pair<double, QImage>> vGrabs;
     QElapsedTimer clock;
     clock.start();
-    saver.start({"/s"});
+    _program.start(_listArguments);
     double dChangedMs = -1;
     while (clock.elapsed() < 20000) {
         const QImage grab = _x.grabScreen(area);
@@ -342,9 +350,72 @@ double measureStart(const Folder &_folder)
 {
     XHarness x;
     std::vector<double> vMs;
-    for (int run = 0; run < kStartRuns; ++run)
-        vMs.push_back(measureStartOnce(_folder, x));
+    for (int run = 0; run < kStartRuns; ++run) {
+        SaverProcess saver;
+        if (!_folder.sPath.isEmpty())
+            SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _folder.sPath);
+        vMs.push_back(measureStartOnce(saver, {"/s"}, x));
+    }
     return median(vMs);
+}
+
+// The same for a program that shows a full-screen white QOpenGLWidget and nothing else: what
+// starting any such program costs here.
+double measureStartFloor()
+{
+    XHarness x;
+    std::vector<double> vMs;
+    for (int run = 0; run < kStartRuns; ++run) {
+        SaverProcess floor(QCoreApplication::applicationDirPath() + "/bench_start_floor", {},
+                           QProcessEnvironment::systemEnvironment());
+        vMs.push_back(measureStartOnce(floor, {}, x));
+    }
+    return median(vMs);
+}
+
+// The book full screen on its own timer, as the saver runs it, for _iTurns turns after one to
+// warm up: how many frames a turn draws, which ticks reach the screen only after the next
+// tick was due, and how much later than 100 ticks after the one before each turn begins.
+bool measureSchedule(const Folder &_folder, const int &_iTurns, Results &_results)
+{
+    TimedBook book(_folder.sPath);
+    if (!ScreenFrames::show(book))
+        return false;
+    const auto turnsSeen = [&book] {
+        const std::vector<TimedBook::Tick> &vTicks = book.ticks();
+        return std::count_if(vTicks.begin(), vTicks.end(),
+                             [](const TimedBook::Tick &_tick) { return _tick.bTurn; });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 iLimitMs = qint64(_iTurns + 3) * kFramesPerTurn * kFrameIntervalMs * 2;
+    while (turnsSeen() < 1 && clock.elapsed() < iLimitMs)
+        waitUntil(clock, clock.elapsed() + 100);
+    book.clearTicks();
+    while (turnsSeen() < _iTurns + 1 && clock.elapsed() < iLimitMs)
+        waitUntil(clock, clock.elapsed() + 100);
+    const std::vector<TimedBook::Tick> vTicks = book.ticks();
+    std::vector<double> vTurnStarts;
+    int iLate = 0;
+    int iDrawn = 0;
+    for (size_t i = 1; i < vTicks.size(); ++i) {
+        const TimedBook::Tick &tick = vTicks[i];
+        const double dDueMs = vTicks[i - 1].dStartMs + kFrameIntervalMs;
+        iLate += tick.dEndMs < 0 || tick.dEndMs > dDueMs + kFrameIntervalMs;
+        iDrawn += tick.bDrawn;
+        if (tick.bTurn)
+            vTurnStarts.push_back(tick.dStartMs);
+    }
+    if (vTurnStarts.size() < 2)
+        return false;
+    std::vector<double> vLateMs;
+    for (size_t i = 1; i < vTurnStarts.size(); ++i)
+        vLateMs.push_back(vTurnStarts[i] - vTurnStarts[i - 1] - kFramesPerTurn * kFrameIntervalMs);
+    _results.iScheduleTicks = int(vTicks.size() - 1);
+    _results.iScheduleLate = iLate;
+    _results.dDrawnPerTurn = double(iDrawn) / double(vTicks.size() - 1) * kFramesPerTurn;
+    _results.dTurnLateMaxMs = *std::max_element(vLateMs.begin(), vLateMs.end());
+    return true;
 }
 
 QString figure(const double &_dValue, const int &_iDecimals = 1)
@@ -366,14 +437,18 @@ void printRow(const QString &_sMeasure, const std::vector<QString> &_vCells)
 }
 
 void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results> &_vResults,
-                const QString &_sRenderer, const int &_iTurns, const double &_dEmptyFrameMs)
+                const QString &_sRenderer, const int &_iTurns, const double &_dEmptyFrameMs,
+                const double &_dStartFloorMs)
 {
     std::printf("Run %s on %s, book 1920 x 1080, %d cores; times in ms, memory in MiB.\n",
                 qPrintable(QDate::currentDate().toString(Qt::ISODate)), qPrintable(_sRenderer),
                 QThread::idealThreadCount());
     std::printf("A full-screen QOpenGLWidget that only clears takes %s ms a frame (median of "
-                "%d): Qt's composition and the swap, the floor under every frame.\n\n",
+                "%d): Qt's composition and the swap, the floor under every frame.\n",
                 qPrintable(figure(_dEmptyFrameMs)), kEmptyFrames);
+    std::printf("A program that shows such a widget, white, and nothing else takes %s ms from "
+                "its start to its first frame (median of %d).\n\n",
+                qPrintable(figure(_dStartFloorMs, 0)), kStartRuns);
     const auto row = [&](const QString &_sMeasure, const auto &_cell) {
         std::vector<QString> vCells;
         for (size_t i = 0; i < _vResults.size(); ++i)
@@ -410,9 +485,11 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
             return QString("–");
         return mebibytes(r.iRssTurn100KiB) + " / " + mebibytes(r.iRssTurnLastKiB);
     });
-    row(QString("Growth from turn 100 to %1").arg(_iTurns), [](const Results &r) {
-        return r.iRssTurn100KiB < 0 ? QString("–")
-                                    : mebibytes(r.iRssTurnLastKiB - r.iRssTurn100KiB);
+    row(QString("Growth from turn 100 to %1, each run").arg(_iTurns), [](const Results &r) {
+        QStringList cells;
+        for (const long &iKiB : r.vGrowthKiB)
+            cells << mebibytes(iKiB);
+        return cells.isEmpty() ? QString("–") : cells.join(" / ");
     });
     row("Endurance run, seconds", [](const Results &r) { return figure(r.dEnduranceSeconds); });
     row("Start of \"Pavona.scr /s\" to first frame (median of 5)",
@@ -425,6 +502,14 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
         [](const Results &r) { return figure(r.dCpuSaver, 3); });
     row("CPU, preview 1280 x 720 on its timer, cores",
         [](const Results &r) { return figure(r.dCpuPreview, 3); });
+    row("On its timer: frames drawn per turn",
+        [](const Results &r) { return figure(r.dDrawnPerTurn); });
+    row("On its timer: ticks on screen after the next was due", [](const Results &r) {
+        return r.iScheduleLate < 0 ? QString("–")
+                                   : QString("%1 of %2").arg(r.iScheduleLate).arg(r.iScheduleTicks);
+    });
+    row("On its timer: turn begun later than 100 ticks after the last, max",
+        [](const Results &r) { return figure(r.dTurnLateMaxMs); });
 }
 
 } // namespace
@@ -441,16 +526,23 @@ int main(int argc, char *argv[])
                                          "2000");
     const QCommandLineOption realTimeOption(
         "timed-turns", "Turns timed at the repaint rate, after one to warm up (4).", "n", "4");
+    const QCommandLineOption memoryRunsOption(
+        "memory-runs", "Endurance runs with generated pages, each on a book of its own (3).", "n",
+        "3");
     const QCommandLineOption partsOption(
-        "parts", "Comma-separated parts to run: pages, turns, endurance, start, cpu, memory (all).",
-        "list", "pages,turns,endurance,start,cpu,memory");
+        "parts",
+        "Comma-separated parts to run: pages, turns, schedule, endurance, start, cpu, memory "
+        "(all).",
+        "list", "pages,turns,schedule,endurance,start,cpu,memory");
     parser.addOption(turnsOption);
+    parser.addOption(memoryRunsOption);
     parser.addOption(realTimeOption);
     parser.addOption(partsOption);
     parser.process(application);
     const QStringList parts = parser.value(partsOption).split(',');
     const int iTurns = std::max(100, parser.value(turnsOption).toInt());
     const int iTimedTurns = std::max(1, parser.value(realTimeOption).toInt());
+    const int iMemoryRuns = std::max(1, parser.value(memoryRunsOption).toInt());
 
     QTemporaryDir dir;
     progress("making pictures");
@@ -488,12 +580,24 @@ int main(int argc, char *argv[])
         if (!measureTurns(vFolders[i], iTimedTurns, vResults[i], sRenderer))
             return 1;
     }
-    for (const size_t i : {size_t(0), size_t(3)}) {
-        if (!parts.contains("endurance"))
+    for (const size_t i : {size_t(0), size_t(1), size_t(4)}) {
+        if (!parts.contains("schedule"))
             break;
-        progress("endurance: " + vFolders[i].sName);
-        if (!measureEndurance(vFolders[i], iTurns, vResults[i]))
+        progress("on its timer: " + vFolders[i].sName);
+        if (!measureSchedule(vFolders[i], iTimedTurns, vResults[i]))
             return 1;
+    }
+    for (const size_t i : {size_t(0), size_t(3)}) {
+        for (int run = 0; parts.contains("endurance") && run < (i == 0 ? iMemoryRuns : 1); ++run) {
+            progress(QString("endurance: %1, run %2").arg(vFolders[i].sName).arg(run + 1));
+            if (!measureEndurance(vFolders[i], iTurns, vResults[i]))
+                return 1;
+        }
+    }
+    double dStartFloorMs = -1;
+    if (parts.contains("start")) {
+        progress("start-up of a program that only shows a white widget");
+        dStartFloorMs = measureStartFloor();
     }
     for (const size_t i : {size_t(0), size_t(1)}) {
         if (!parts.contains("start"))
@@ -507,7 +611,7 @@ int main(int argc, char *argv[])
         progress("CPU of the running saver: " + vFolders[i].sName);
         measureCpu(vFolders[i], vResults[i]);
     }
-    printTable(vFolders, vResults, sRenderer, iTurns, dEmptyFrameMs);
+    printTable(vFolders, vResults, sRenderer, iTurns, dEmptyFrameMs, dStartFloorMs);
     if (parts.contains("memory")) {
         progress("peak memory of single pictures");
         measureDecodePeaks(dir.path());
