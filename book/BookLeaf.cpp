@@ -12,25 +12,26 @@ namespace
 constexpr int kLastStep = 9;
 constexpr double kDegreesPerStep = 18.0;
 
-// Texture coordinates and vertices of one face, in drawing order.
+// Texture coordinates and vertices of one face, in drawing order. A texture holds its
+// picture's rows top first, as the picture lies in memory: t = 0 is the top edge, at z = 1.
 struct FaceVertex {
     double s, t, x, y, z;
 };
 
 constexpr FaceVertex kFrontFace[4] = {
-    {0, 1, 0.001, 0, 1},
-    {0, 0, 0.001, 0, -1},
-    {1, 0, 0.001, 1.5, -1},
-    {1, 1, 0.001, 1.5, 1},
+    {0, 0, 0.001, 0, 1},
+    {0, 1, 0.001, 0, -1},
+    {1, 1, 0.001, 1.5, -1},
+    {1, 0, 0.001, 1.5, 1},
 };
 
 // The back face and the under page: s = 0 at the outer edge, so the picture reads
 // upright and unmirrored from the viewer's side once the leaf lies on the left.
 constexpr FaceVertex kBackFace[4] = {
-    {1, 1, -0.001, 0, 1},
-    {0, 1, -0.001, 1.5, 1},
-    {0, 0, -0.001, 1.5, -1},
-    {1, 0, -0.001, 0, -1},
+    {1, 0, -0.001, 0, 1},
+    {0, 0, -0.001, 1.5, 1},
+    {0, 1, -0.001, 1.5, -1},
+    {1, 1, -0.001, 0, -1},
 };
 
 void drawFace(QOpenGLTexture &_texture, const FaceVertex (&_face)[4])
@@ -46,27 +47,31 @@ void drawFace(QOpenGLTexture &_texture, const FaceVertex (&_face)[4])
 
 // A null image (a picture that failed to decode) never becomes a texture. A texture of the
 // same size is filled anew rather than replaced: the driver may free a replaced one late,
-// and memory would grow in steps meanwhile.
+// and memory would grow in steps meanwhile. The picture's own 32-bit pixels are handed over
+// as they lie, with no copy turned upside down or reordered: each such copy is a new large
+// block, and touching its pages for the first time cost as much as the upload itself.
 void replaceTexture(std::unique_ptr<QOpenGLTexture> &_pTexture, const QImage &_image)
 {
     if (_image.isNull()) {
         _pTexture.reset();
         return;
     }
-    const QImage mirrored = _image.mirrored();
-    if (_pTexture && _pTexture->width() == mirrored.width() &&
-        _pTexture->height() == mirrored.height()) {
-        // The layout that a texture made from an image was given.
-        const QImage rgba = mirrored.convertToFormat(QImage::Format_RGBA8888);
-        QOpenGLPixelTransferOptions options;
-        options.setAlignment(1);
-        _pTexture->setData(0, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, rgba.constBits(),
-                           &options);
-        _pTexture->generateMipMaps();
-        return;
+    // The page images are in this format already; then this shares, not copies.
+    const QImage rgb = _image.convertToFormat(QImage::Format_RGB32);
+    if (!_pTexture || _pTexture->width() != rgb.width() || _pTexture->height() != rgb.height()) {
+        _pTexture.reset();
+        _pTexture = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
+        _pTexture->setFormat(QOpenGLTexture::RGBA8_UNorm);
+        _pTexture->setSize(rgb.width(), rgb.height());
+        _pTexture->setMipLevels(_pTexture->maximumMipLevels());
+        _pTexture->allocateStorage(QOpenGLTexture::BGRA, QOpenGLTexture::UInt32_RGBA8_Rev);
     }
-    _pTexture.reset();
-    _pTexture = std::make_unique<QOpenGLTexture>(mirrored, QOpenGLTexture::GenerateMipMaps);
+    // 0xffRRGGBB in native order; filling level 0 also makes the smaller levels.
+    QOpenGLPixelTransferOptions options;
+    options.setAlignment(4);
+    options.setRowLength(rgb.bytesPerLine() / 4);
+    _pTexture->setData(0, QOpenGLTexture::BGRA, QOpenGLTexture::UInt32_RGBA8_Rev, rgb.constBits(),
+                       &options);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,6 +111,7 @@ private slots:
     void listingKept();
     void emptyPathIgnoresWorkingFolder();
     void onScreenPages();
+    void onScreenPictureUpright();
     void onScreenNewFolderAtNextTurn();
     void onScreenDamagedAmongGood();
     void onScreenChangeBetweenTurns_data();
@@ -273,6 +275,45 @@ void TestFolder::onScreenPages()
                  qPrintable(QString("frame %1: right page %2, expected %3")
                                 .arg(step.iFrame)
                                 .arg(describe(right), describe(step.right))));
+    }
+}
+
+// A picture reads as it was taken on either side of the spine: its top-left corner at the
+// page's top-left, on the front of a leaf (the right-hand page) and on its back (the left).
+void TestFolder::onScreenPictureUpright()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Four quarters, each of its own colour, in the proportions of a page.
+    QImage picture(300, 400, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    for (int i = 0; i < 4; ++i)
+        painter.fillRect(QRect((i % 2) * 150, (i / 2) * 200, 150, 200), paletteColor(i));
+    painter.end();
+    QVERIFY(picture.save(dir.filePath("quarters.png")));
+    BookProbe book;
+    book.setFilePath(dir.path());
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    QVERIFY(showStill(book));
+
+    // The one picture shows on every page: alone on the right first, then on both sides.
+    for (const int iFrame : {50, 150}) {
+        const QImage frame = renderUntilFrame(book, frames, iFrame);
+        Screenshot::save(frame, "folder-upright-" + QString::number(iFrame));
+        for (const bool bRight : {true, false}) {
+            if (iFrame == 50 && !bRight)
+                continue;
+            const QImage page = frame.copy(book.pageRect(bRight));
+            for (int i = 0; i < 4; ++i) {
+                const QColor seen = pixelAt(page, 0.25 + 0.5 * (i % 2), 0.25 + 0.5 * (i / 2));
+                QVERIFY2(isNear(seen, paletteColor(i)),
+                         qPrintable(QString("frame %1, %2 page, quarter %3: %4, expected %5")
+                                        .arg(iFrame)
+                                        .arg(bRight ? "right" : "left")
+                                        .arg(i)
+                                        .arg(describe(seen), describe(paletteColor(i)))));
+            }
+        }
     }
 }
 
