@@ -89,10 +89,11 @@ void QtBook::drawScene()
     const int m = 1 - n;
     // A flip's last step draws the leaf short of where it comes to rest.
     const bool bRestedBefore = !isFlipping();
+    const bool bWasStill = bStill;
     vecLeaves[n]->draw();
     vecLeaves[m]->draw();
     bStill = bRestedBefore && !isFlipping();
-    countFrame();
+    countFrame(bWasStill);
 }
 
 bool QtBook::isNextFrameStill() const
@@ -105,19 +106,19 @@ void QtBook::countStillFrame()
     // The frame that prepares a turn still shows the leaves at rest; only the textures it
     // fills need the OpenGL context.
     if ((iFrameCount + 1) % kFramesPerTurn != 0) {
-        countFrame();
+        countFrame(true);
         return;
     }
     makeCurrent();
-    countFrame();
+    countFrame(true);
     doneCurrent();
 }
 
-void QtBook::countFrame()
+void QtBook::countFrame(const bool &_bWasStill)
 {
     ++iFrameCount;
     if (iFrameCount % kFramesPerTurn != 0) {
-        watchFolder();
+        watchFolder(_bWasStill);
         return;
     }
     bStill = false;
@@ -125,15 +126,14 @@ void QtBook::countFrame()
     prepareTurn(*vecLeaves[n], *vecLeaves[1 - n]);
 }
 
-void QtBook::watchFolder()
+void QtBook::watchFolder(const bool &_bWasStill)
 {
     if (sFilePath.isEmpty())
         return;
-    // Decoding waits until the leaves rest and the frame after a turn (or the first frame)
-    // is on screen: on few cores it would otherwise slow the frames that move, and the
+    // Decoding waits for a frame that shows no change, after the first frame or the last of
+    // a flip is on screen: on few cores it would otherwise slow the frames that draw, and the
     // next turn is still seconds away.
-    const bool bAfterTurnFrame = iFrameCount % kFramesPerTurn > 1;
-    if (!vecPagesAhead.empty() && bAfterTurnFrame && !isFlipping()) {
+    if (!vecPagesAhead.empty() && _bWasStill) {
         pPrefetcher->prefetch(sFilePath, vecPagesAhead);
         vecPagesAhead.clear();
         return;

@@ -51,11 +51,12 @@ private:
     PictureFolder currentFolder() const;
     bool loadPicture(const PictureFile &_file);
     bool isFlipping() const;
-    // Counts the frame just drawn or passed over, and turns a leaf on every hundredth.
-    void countFrame();
+    // Counts the frame just drawn or passed over, and turns a leaf on every hundredth;
+    // _bWasStill when the frame before it had nothing moving either.
+    void countFrame(const bool &_bWasStill);
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
-    void watchFolder();
+    void watchFolder(const bool &_bWasStill);
     void prefetchWhenAtRest(std::vector<int> _vPages);
 
     QString sIniFile;
