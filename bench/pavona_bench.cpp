@@ -38,6 +38,7 @@ constexpr int kPicturesPerFolder = 4;
 constexpr int kFrameIntervalMs = 40;
 constexpr int kPageImageRounds = 2;
 constexpr int kStartRuns = 5;
+constexpr unsigned long kStartLookMs = 5;
 constexpr int kPaintedTurnEvery = 10;
 constexpr int kEmptyFrames = 250;
 // Far longer than decoding the next turn's pictures takes.
@@ -331,6 +332,8 @@ double measureStartOnce(SaverProcess &_program, const QStringList &_listArgument
     _program.start(_listArguments);
     double dChangedMs = -1;
     while (clock.elapsed() < 20000) {
+        // A pause between looks, so that looking does not take a core from the program.
+        QThread::msleep(kStartLookMs);
         const QImage grab = _x.grabScreen(area);
         const double dMs = clock.nsecsElapsed() / 1e6;
         vGrabs.emplace_back(dMs, grab);

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -45,6 +47,28 @@ void drawFace(QOpenGLTexture &_texture, const FaceVertex (&_face)[4])
     glEnd();
 }
 
+// Fills every level of _texture, each made from the one before by smooth scaling. Left to
+// the driver, the smaller levels cost a software renderer a program of its own at the first
+// picture, more than all else the first frame needs.
+void fillLevels(QOpenGLTexture &_texture, const QImage &_picture)
+{
+    QImage level = _picture;
+    for (int i = 0; i < _texture.mipLevels(); ++i) {
+        if (i > 0)
+            level =
+                level
+                    .scaled(std::max(1, _picture.width() >> i), std::max(1, _picture.height() >> i),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_RGB32);
+        QOpenGLPixelTransferOptions options;
+        options.setAlignment(4);
+        options.setRowLength(level.bytesPerLine() / 4);
+        // 0xffRRGGBB in native order, rows top first.
+        _texture.setData(i, QOpenGLTexture::BGRA, QOpenGLTexture::UInt32_RGBA8_Rev,
+                         level.constBits(), &options);
+    }
+}
+
 // A null image (a picture that failed to decode) never becomes a texture. A texture of the
 // same size is filled anew rather than replaced: the driver may free a replaced one late,
 // and memory would grow in steps meanwhile. The picture's own 32-bit pixels are handed over
@@ -64,14 +88,10 @@ void replaceTexture(std::unique_ptr<QOpenGLTexture> &_pTexture, const QImage &_i
         _pTexture->setFormat(QOpenGLTexture::RGBA8_UNorm);
         _pTexture->setSize(rgb.width(), rgb.height());
         _pTexture->setMipLevels(_pTexture->maximumMipLevels());
+        _pTexture->setAutoMipMapGenerationEnabled(false);
         _pTexture->allocateStorage(QOpenGLTexture::BGRA, QOpenGLTexture::UInt32_RGBA8_Rev);
     }
-    // 0xffRRGGBB in native order; filling level 0 also makes the smaller levels.
-    QOpenGLPixelTransferOptions options;
-    options.setAlignment(4);
-    options.setRowLength(rgb.bytesPerLine() / 4);
-    _pTexture->setData(0, QOpenGLTexture::BGRA, QOpenGLTexture::UInt32_RGBA8_Rev, rgb.constBits(),
-                       &options);
+    fillLevels(*_pTexture, rgb);
 }
 
 } // namespace
