@@ -17,6 +17,7 @@ namespace
 constexpr int kPageWidth = 500;
 constexpr int kPageHeight = 750;
 constexpr int kFramesPerTurn = 100;
+constexpr int kFramesAtRestBeforeDecoding = 2;
 } // namespace
 
 int QtBook::iFrameCount = 0;
@@ -66,6 +67,7 @@ void QtBook::initializeGL()
     QtWidgetGL::initializeGL();
     glEnable(GL_TEXTURE_2D);
     bStill = false;
+    iFramesAtRest = 0;
     BookLeaf &leaf = *vecLeaves[0];
     leaf.resetStep();
     // Only the front shows before the first flip: a picture for the back is decoded in the
@@ -89,11 +91,10 @@ void QtBook::drawScene()
     const int m = 1 - n;
     // A flip's last step draws the leaf short of where it comes to rest.
     const bool bRestedBefore = !isFlipping();
-    const bool bWasStill = bStill;
     vecLeaves[n]->draw();
     vecLeaves[m]->draw();
     bStill = bRestedBefore && !isFlipping();
-    countFrame(bWasStill);
+    countFrame();
 }
 
 bool QtBook::isNextFrameStill() const
@@ -106,19 +107,20 @@ void QtBook::countStillFrame()
     // The frame that prepares a turn still shows the leaves at rest; only the textures it
     // fills need the OpenGL context.
     if ((iFrameCount + 1) % kFramesPerTurn != 0) {
-        countFrame(true);
+        countFrame();
         return;
     }
     makeCurrent();
-    countFrame(true);
+    countFrame();
     doneCurrent();
 }
 
-void QtBook::countFrame(const bool &_bWasStill)
+void QtBook::countFrame()
 {
     ++iFrameCount;
+    iFramesAtRest = bStill ? iFramesAtRest + 1 : 0;
     if (iFrameCount % kFramesPerTurn != 0) {
-        watchFolder(_bWasStill);
+        watchFolder();
         return;
     }
     bStill = false;
@@ -126,14 +128,14 @@ void QtBook::countFrame(const bool &_bWasStill)
     prepareTurn(*vecLeaves[n], *vecLeaves[1 - n]);
 }
 
-void QtBook::watchFolder(const bool &_bWasStill)
+void QtBook::watchFolder()
 {
     if (sFilePath.isEmpty())
         return;
-    // Decoding waits for a frame that shows no change, after the first frame or the last of
-    // a flip is on screen: on few cores it would otherwise slow the frames that draw, and the
-    // next turn is still seconds away.
-    if (!vecPagesAhead.empty() && _bWasStill) {
+    // Decoding waits until the leaves have rested for two frames before this one: the first
+    // frame at rest is drawn, at the start twice (Qt paints on show and again on expose), and
+    // on few cores decoding would slow those frames; the next turn is still seconds away.
+    if (!vecPagesAhead.empty() && iFramesAtRest > kFramesAtRestBeforeDecoding) {
         pPrefetcher->prefetch(sFilePath, vecPagesAhead);
         vecPagesAhead.clear();
         return;

@@ -51,12 +51,11 @@ private:
     PictureFolder currentFolder() const;
     bool loadPicture(const PictureFile &_file);
     bool isFlipping() const;
-    // Counts the frame just drawn or passed over, and turns a leaf on every hundredth;
-    // _bWasStill when the frame before it had nothing moving either.
-    void countFrame(const bool &_bWasStill);
+    // Counts the frame just drawn or passed over, and turns a leaf on every hundredth.
+    void countFrame();
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
-    void watchFolder(const bool &_bWasStill);
+    void watchFolder();
     void prefetchWhenAtRest(std::vector<int> _vPages);
 
     QString sIniFile;
@@ -74,6 +73,8 @@ private:
     // The frame on screen was drawn with both leaves at rest, after a frame that also had
     // them at rest, and nothing has changed since: the next one would be the same.
     bool bStill = false;
+    // Frames in a row, this one included, that showed the leaves at rest.
+    int iFramesAtRest = 0;
 
     static int iFrameCount;
 };
