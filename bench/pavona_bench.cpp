@@ -303,11 +303,15 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
         else if (bSample)
             _results.iRssTurnLastKiB = settledResidentKiB(vSamples);
         if (turn % 100 == 0)
-            progress(QString("  turn %1: VmRSS %2 KiB, heap in use %3 KiB, held %4 KiB")
-                         .arg(turn)
-                         .arg(ProcessMemory::residentKiB())
-                         .arg(ProcessMemory::heapInUseKiB())
-                         .arg(ProcessMemory::heapHeldKiB()));
+            progress(
+                QString("  turn %1: VmRSS %2 KiB (anonymous %5, files %6), heap in use %3 KiB, "
+                        "held %4 KiB")
+                    .arg(turn)
+                    .arg(ProcessMemory::residentKiB())
+                    .arg(ProcessMemory::heapInUseKiB())
+                    .arg(ProcessMemory::heapHeldKiB())
+                    .arg(ProcessMemory::statusKiB("RssAnon"))
+                    .arg(ProcessMemory::statusKiB("RssFile")));
     }
     _results.dEnduranceSeconds = clock.elapsed() / 1000.0;
     _results.vGrowthKiB.push_back(_results.iRssTurnLastKiB - _results.iRssTurn100KiB);
