@@ -66,7 +66,6 @@ void QtBook::initializeGL()
 {
     QtWidgetGL::initializeGL();
     glEnable(GL_TEXTURE_2D);
-    bStill = false;
     iFramesAtRest = 0;
     BookLeaf &leaf = *vecLeaves[0];
     leaf.resetStep();
@@ -93,37 +92,35 @@ void QtBook::drawScene()
     const bool bRestedBefore = !isFlipping();
     vecLeaves[n]->draw();
     vecLeaves[m]->draw();
-    bStill = bRestedBefore && !isFlipping();
-    countFrame();
+    countFrame(bRestedBefore && !isFlipping());
 }
 
 bool QtBook::isNextFrameStill() const
 {
-    return bStill;
+    return iFramesAtRest > 0;
 }
 
 void QtBook::countStillFrame()
 {
     // The frame that prepares a turn still shows the leaves at rest; only the textures it
     // fills need the OpenGL context.
-    if ((iFrameCount + 1) % kFramesPerTurn != 0) {
-        countFrame();
-        return;
-    }
-    makeCurrent();
-    countFrame();
-    doneCurrent();
+    const bool bTurn = (iFrameCount + 1) % kFramesPerTurn == 0;
+    if (bTurn)
+        makeCurrent();
+    countFrame(true);
+    if (bTurn)
+        doneCurrent();
 }
 
-void QtBook::countFrame()
+void QtBook::countFrame(const bool &_bAtRest)
 {
     ++iFrameCount;
-    iFramesAtRest = bStill ? iFramesAtRest + 1 : 0;
+    iFramesAtRest = _bAtRest ? iFramesAtRest + 1 : 0;
     if (iFrameCount % kFramesPerTurn != 0) {
         watchFolder();
         return;
     }
-    bStill = false;
+    iFramesAtRest = 0;
     const int n = (iPage / 2) % 2;
     prepareTurn(*vecLeaves[n], *vecLeaves[1 - n]);
 }

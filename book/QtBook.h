@@ -51,8 +51,9 @@ private:
     PictureFolder currentFolder() const;
     bool loadPicture(const PictureFile &_file);
     bool isFlipping() const;
-    // Counts the frame just drawn or passed over, and turns a leaf on every hundredth.
-    void countFrame();
+    // Counts the frame just drawn or passed over, _bAtRest when it showed the leaves at rest
+    // after a frame that also had them at rest, and turns a leaf on every hundredth.
+    void countFrame(const bool &_bAtRest);
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
     void watchFolder();
@@ -70,10 +71,9 @@ private:
     // Pages whose pictures are to be decoded ahead once the book is at rest.
     std::vector<int> vecPagesAhead;
 
-    // The frame on screen was drawn with both leaves at rest, after a frame that also had
-    // them at rest, and nothing has changed since: the next one would be the same.
-    bool bStill = false;
-    // Frames in a row, this one included, that showed the leaves at rest.
+    // Frames in a row, the last one included, that showed both leaves at rest after a frame
+    // that also had them at rest; none since a turn was prepared. While there is one, the
+    // next frame would be the one on screen.
     int iFramesAtRest = 0;
 
     static int iFrameCount;
