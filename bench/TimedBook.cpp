@@ -1,11 +1,8 @@
 #include "TimedBook.h"
 
-#include <QTimer>
+#include "BenchBook.h"
 
-namespace
-{
-constexpr int kFramesPerTurn = 100;
-} // namespace
+#include <QTimer>
 
 TimedBook::TimedBook(const QString &_sFolder)
 {
@@ -38,14 +35,12 @@ void TimedBook::tickBegins()
 
 void TimedBook::tickCounted()
 {
-    Tick &tick = vecTicks.back();
     if (QtBook::frameCount() == iCountBefore) {
         bPending = true;
-        tick.bDrawn = true;
+        vecTicks.back().bDrawn = true;
         return;
     }
-    tick.dEndMs = now();
-    tick.bTurn = QtBook::frameCount() % kFramesPerTurn == 0;
+    endTick();
 }
 
 void TimedBook::frameOnScreen()
@@ -53,7 +48,12 @@ void TimedBook::frameOnScreen()
     if (!bPending)
         return;
     bPending = false;
+    endTick();
+}
+
+void TimedBook::endTick()
+{
     Tick &tick = vecTicks.back();
     tick.dEndMs = now();
-    tick.bTurn = QtBook::frameCount() % kFramesPerTurn == 0;
+    tick.bTurn = QtBook::frameCount() % BenchBook::kFramesPerTurn == 0;
 }

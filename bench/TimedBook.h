@@ -35,6 +35,8 @@ private slots:
 
 private:
     double now() const { return clock.nsecsElapsed() / 1e6; }
+    // The last tick's frame is on screen, or counted.
+    void endTick();
 
     QElapsedTimer clock;
     std::vector<Tick> vecTicks;

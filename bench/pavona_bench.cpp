@@ -28,7 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -49,7 +50,7 @@ constexpr int kLargeFolderFiles = 20000;
 constexpr int kCpuWarmUpMs = 5000;
 constexpr int kCpuMeasureMs = 8000;
 const QSize kPreviewSize(1280, 720);
-constexpr int kFramesPerTurn = 100;
+constexpr int kFramesPerTurn = BenchBook::kFramesPerTurn;
 
 // One kind of folder the book can show.
 struct Folder {
@@ -353,31 +354,38 @@ double measureStartOnce(SaverProcess &_program, const QStringList &_listArgument
     return -1;
 }
 
-double measureStart(const Folder &_folder)
+// The median of kStartRuns starts, each of a program made anew by _makeProgram.
+double medianStart(const std::function<std::unique_ptr<SaverProcess>()> &_makeProgram,
+                   const QStringList &_listArguments)
 {
     XHarness x;
     std::vector<double> vMs;
-    for (int run = 0; run < kStartRuns; ++run) {
-        SaverProcess saver;
-        if (!_folder.sPath.isEmpty())
-            SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _folder.sPath);
-        vMs.push_back(measureStartOnce(saver, {"/s"}, x));
-    }
+    for (int run = 0; run < kStartRuns; ++run)
+        vMs.push_back(measureStartOnce(*_makeProgram(), _listArguments, x));
     return median(vMs);
+}
+
+double measureStart(const Folder &_folder)
+{
+    const auto makeSaver = [&_folder] {
+        auto pSaver = std::make_unique<SaverProcess>();
+        if (!_folder.sPath.isEmpty())
+            SettingsFile::writeFilePath(pSaver->folder() + "/Pavona.ini", _folder.sPath);
+        return pSaver;
+    };
+    return medianStart(makeSaver, {"/s"});
 }
 
 // The same for a program that shows a full-screen white QOpenGLWidget and nothing else: what
 // starting any such program costs here.
 double measureStartFloor()
 {
-    XHarness x;
-    std::vector<double> vMs;
-    for (int run = 0; run < kStartRuns; ++run) {
-        SaverProcess floor(QCoreApplication::applicationDirPath() + "/bench_start_floor", {},
-                           QProcessEnvironment::systemEnvironment());
-        vMs.push_back(measureStartOnce(floor, {}, x));
-    }
-    return median(vMs);
+    const auto makeFloor = [] {
+        return std::make_unique<SaverProcess>(
+            QCoreApplication::applicationDirPath() + "/bench_start_floor", QStringList(),
+            QProcessEnvironment::systemEnvironment());
+    };
+    return medianStart(makeFloor, {});
 }
 
 // The book full screen on its own timer, as the saver runs it, for _iTurns turns after one to
@@ -421,7 +429,8 @@ bool measureSchedule(const Folder &_folder, const int &_iTurns, Results &_result
     _results.iScheduleTicks = int(vTicks.size() - 1);
     _results.iScheduleLate = iLate;
     _results.dDrawnPerTurn = double(iDrawn) / double(vTicks.size() - 1) * kFramesPerTurn;
-    _results.dTurnLateMaxMs = *std::max_element(vLateMs.begin(), vLateMs.end());
+    // A turn that came a little early is not late.
+    _results.dTurnLateMaxMs = std::max(0.0, *std::max_element(vLateMs.begin(), vLateMs.end()));
     return true;
 }
 
