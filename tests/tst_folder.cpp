@@ -297,22 +297,27 @@ void TestFolder::onScreenPictureUpright()
     QVERIFY(showStill(book));
 
     // The one picture shows on every page: alone on the right first, then on both sides.
-    for (const int iFrame : {50, 150}) {
-        const QImage frame = renderUntilFrame(book, frames, iFrame);
-        Screenshot::save(frame, "folder-upright-" + QString::number(iFrame));
-        for (const bool bRight : {true, false}) {
-            if (iFrame == 50 && !bRight)
-                continue;
-            const QImage page = frame.copy(book.pageRect(bRight));
-            for (int i = 0; i < 4; ++i) {
-                const QColor seen = pixelAt(page, 0.25 + 0.5 * (i % 2), 0.25 + 0.5 * (i / 2));
-                QVERIFY2(isNear(seen, paletteColor(i)),
-                         qPrintable(QString("frame %1, %2 page, quarter %3: %4, expected %5")
-                                        .arg(iFrame)
-                                        .arg(bRight ? "right" : "left")
-                                        .arg(i)
-                                        .arg(describe(seen), describe(paletteColor(i)))));
-            }
+    const QImage first = renderUntilFrame(book, frames, 50);
+    const QImage turned = renderUntilFrame(book, frames, 150);
+    Screenshot::save(turned, "folder-upright-150");
+    const struct {
+        const QImage &frame;
+        bool bRight;
+        const char *pWhat;
+    } kPages[] = {
+        {first, true, "front of a leaf, alone"},
+        {turned, true, "front of a leaf"},
+        {turned, false, "back of a leaf"},
+    };
+    for (const auto &shown : kPages) {
+        const QImage page = shown.frame.copy(book.pageRect(shown.bRight));
+        for (int i = 0; i < 4; ++i) {
+            const QColor seen = pixelAt(page, 0.25 + 0.5 * (i % 2), 0.25 + 0.5 * (i / 2));
+            QVERIFY2(isNear(seen, paletteColor(i)),
+                     qPrintable(QString("%1, quarter %2: %3, expected %4")
+                                    .arg(shown.pWhat)
+                                    .arg(i)
+                                    .arg(describe(seen), describe(paletteColor(i)))));
         }
     }
 }
