@@ -182,12 +182,12 @@ private:
     void waitForSaver(const int &_iMilliseconds)
     {
         bool bQuit = false;
-        answer(waitOrRun(_iMilliseconds, bQuit));
+        answer(waitForExitOrTimeout(_iMilliseconds, bQuit));
         if (bQuit)
             PostQuitMessage(0);
     }
 
-    std::string waitOrRun(const int &_iMilliseconds, bool &_bQuit)
+    std::string waitForExitOrTimeout(const int &_iMilliseconds, bool &_bQuit)
     {
         const ULONGLONG iEnd = GetTickCount64() + ULONGLONG(_iMilliseconds);
         for (;;) {
