@@ -163,6 +163,11 @@ void Pavona3F::slotLineEditTimer()
 
 void Pavona3F::slotOk()
 {
+    // A text still in its quiet time is the folder the user confirms.
+    if (pLineEditTimer->isActive()) {
+        pLineEditTimer->stop();
+        slotLineEditTimer();
+    }
     if (pBook->writeSettings()) {
         accept();
         return;

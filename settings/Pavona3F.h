@@ -8,7 +8,7 @@ class QTimer;
 
 // The settings dialog: a live preview of the book with the program's name over it, and the
 // image folder, which reaches the preview once its text has been quiet for 500 ms and is
-// saved on OK.
+// saved on OK, also when OK comes sooner.
 class Pavona3F : public QDialog
 {
     Q_OBJECT

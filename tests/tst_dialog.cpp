@@ -100,6 +100,20 @@ DialogParts partsOf(const Pavona3F &_dialog)
     return parts;
 }
 
+// Something the user does to the dialog.
+using DialogAction = std::function<void(const DialogParts &)>;
+
+DialogAction clickOk()
+{
+    return [](const DialogParts &_parts) { QTest::mouseClick(_parts.pOk, Qt::LeftButton); };
+}
+
+// Enter in the folder's line edit, as a user confirms a typed or pasted path.
+DialogAction pressEnter()
+{
+    return [](const DialogParts &_parts) { QTest::keyClick(_parts.pLineEdit, Qt::Key_Return); };
+}
+
 // Replaces the line edit's text the way a user does: select all, then type or delete.
 void retype(QLineEdit *_pLineEdit, const QString &_sText)
 {
@@ -127,6 +141,7 @@ QImage grabOnScreen(const QWidget &_widget)
 } // namespace
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
+Q_DECLARE_METATYPE(DialogAction)
 
 class TestDialog : public QObject
 {
@@ -224,33 +239,45 @@ void TestDialog::quietTime_data()
 {
     QTest::addColumn<QStringList>("edits");
     QTest::addColumn<int>("waitBeforeOk");
-    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<DialogAction>("confirm");
 
-    // Edits follow each other 300 ms apart; "old" is the folder the settings file held.
-    QTest::newRow("OK within the quiet time saves the old folder")
-        << QStringList{"new"} << kBeforeQuietEndMs << "old";
+    // Edits follow each other 300 ms apart; "old" is the folder the settings file held. The
+    // preview shows the folder it holds when OK comes; OK saves the last text all the same.
+    QTest::newRow("OK within the quiet time saves the new folder")
+        << QStringList{"new"} << kBeforeQuietEndMs << "old" << clickOk();
+    QTest::newRow("Enter within the quiet time saves the new folder")
+        << QStringList{"new"} << kBeforeQuietEndMs << "old" << pressEnter();
+    QTest::newRow("OK at once saves the new folder")
+        << QStringList{"new"} << 0 << "old" << clickOk();
     QTest::newRow("OK after the quiet time saves the new folder")
-        << QStringList{"new"} << kAfterQuietEndMs << "new";
+        << QStringList{"new"} << kAfterQuietEndMs << "new" << clickOk();
+    QTest::newRow("Enter after the quiet time saves the new folder")
+        << QStringList{"new"} << kAfterQuietEndMs << "new" << pressEnter();
     QTest::newRow("each edit starts the quiet time afresh")
-        << QStringList{"new", "newer"} << kBeforeQuietEndMs << "old";
+        << QStringList{"new", "newer"} << kBeforeQuietEndMs << "old" << clickOk();
     QTest::newRow("the last edit wins")
-        << QStringList{"new", "newer"} << kAfterQuietEndMs << "newer";
-    QTest::newRow("an emptied text is saved empty") << QStringList{""} << kAfterQuietEndMs << "";
+        << QStringList{"new", "newer"} << kAfterQuietEndMs << "newer" << clickOk();
+    QTest::newRow("an emptied text is saved empty")
+        << QStringList{""} << kAfterQuietEndMs << "" << clickOk();
+    QTest::newRow("an emptied text confirmed at once is saved empty")
+        << QStringList{""} << 0 << "old" << pressEnter();
     QTest::newRow("a folder that does not exist is saved unchecked")
-        << QStringList{"missing"} << kAfterQuietEndMs << "missing";
+        << QStringList{"missing"} << kAfterQuietEndMs << "missing" << clickOk();
 }
 
 void TestDialog::quietTime()
 {
     QFETCH(QStringList, edits);
     QFETCH(int, waitBeforeOk);
-    QFETCH(QString, saved);
-    // Names stand for folders below the temporary folder; "missing" is never made.
+    QFETCH(QString, shown);
+    QFETCH(DialogAction, confirm);
+    // Names stand for folders below the temporary folder; "missing" is not among those made.
     const auto folder = [this](const QString &_sName) {
-        if (_sName.isEmpty())
-            return QString("");
-        return _sName == "missing" ? tmp.path() + "/missing" : makeFolder(tmp, _sName);
+        return _sName.isEmpty() ? QString("") : tmp.path() + "/" + _sName;
     };
+    for (const QString &sName : {"old", "new", "newer"})
+        makeFolder(tmp, sName);
     writeIni(folder("old"));
     Pavona3F dialog;
     showDialog(dialog);
@@ -269,11 +296,13 @@ void TestDialog::quietTime()
     const qint64 iElapsed = sinceLastEdit.elapsed();
     if (waitBeforeOk < kTooLateMs && iElapsed >= kTooLateMs)
         QSKIP("The machine stalled past the quiet time; this run cannot tell.");
-    QCOMPARE(parts.pBook->filePath(), folder(saved));
+    // The preview's quiet time stays as it was.
+    QCOMPARE(parts.pBook->filePath(), folder(shown));
     QCOMPARE(parts.pLineEdit->text(), folder(edits.last()));
 
-    QTest::mouseClick(parts.pOk, Qt::LeftButton);
-    QCOMPARE(savedFolder(), folder(saved));
+    confirm(parts);
+    QCOMPARE(savedFolder(), folder(edits.last()));
+    QCOMPARE(parts.pBook->filePath(), folder(edits.last()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
     QTest::qWait(100);
