@@ -4,7 +4,7 @@
 
 Pavona2F::Pavona2F(const qintptr &_iHost, QWidget *parent) : QtBook(parent)
 {
-    SaverPlatform::embedIntoHost(*this, _iHost);
+    bInHost = SaverPlatform::embedIntoHost(*this, _iHost);
 }
 
 Pavona2F::~Pavona2F() = default;

@@ -12,6 +12,12 @@ public:
     Pavona2F(const qintptr &_iHost, QWidget *parent = nullptr);
     ~Pavona2F() override;
 
+    // Whether the window lives inside its host; without one it must not be shown.
+    bool isInHost() const { return bInHost; }
+
 protected:
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+
+private:
+    bool bInHost = false;
 };

@@ -33,6 +33,18 @@ int runLoop(QWidget &_window, const bool &_bFullScreen)
     return QApplication::exec();
 }
 
+// A host that went between the first look and the embedding, or that cannot hold a drawn
+// window, leaves the preview a window of its own that nothing would end.
+int runInHost(Pavona2F &_window, const QString &_sHandle)
+{
+    if (!_window.isInHost()) {
+        std::fprintf(stderr, "Pavona: the window \"%s\" cannot hold the preview\n",
+                     qPrintable(_sHandle));
+        return 1;
+    }
+    return runLoop(_window, false);
+}
+
 int runPreview(const QString &_sHandle)
 {
     const qintptr iHost = _sHandle.toInt(nullptr, 10);
@@ -43,7 +55,7 @@ int runPreview(const QString &_sHandle)
         return 1;
     }
     Pavona2F window(iHost);
-    return runLoop(window, false);
+    return runInHost(window, _sHandle);
 }
 
 #ifndef Q_OS_WIN
@@ -74,7 +86,7 @@ int runForDaemon(const QStringList &_listArguments)
     Pavona2F window(options.window());
     new HostSizeFollower(window, options.window());
     takeFolder(window, options);
-    return runLoop(window, false);
+    return runInHost(window, QString("0x%1").arg(options.window(), 0, 16));
 }
 #endif
 

@@ -15,8 +15,10 @@ public:
     // Whether _iHost names an existing native window.
     static bool hostExists(const qintptr &_iHost);
     // Makes the view's native window a child of the host and gives it the host's client area,
-    // once; later changes of the host's size are not followed.
-    static void embedIntoHost(QWidget &_view, const qintptr &_iHost);
+    // once; later changes of the host's size are not followed. False when the view is not the
+    // host's child afterwards (the host went meanwhile, or cannot hold a drawn window): shown,
+    // it would be a window of its own that nothing ends.
+    static bool embedIntoHost(QWidget &_view, const qintptr &_iHost);
     // Whether a native message to the view means that its host is gone or that the system
     // asks it to close.
     static bool isCloseMessage(const QByteArray &_sEventType, void *_pMessage,

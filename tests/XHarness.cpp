@@ -58,6 +58,19 @@ xcb_window_t XHarness::createHost(const QRect &_geometry, const QRgb &_iColour)
     return window;
 }
 
+xcb_window_t XHarness::createInputOnly(const QRect &_geometry)
+{
+    xcb_connection_t *pConnection = connection.get();
+    const xcb_window_t window = xcb_generate_id(pConnection);
+    xcb_create_window(pConnection, 0, window, connection.rootWindow(), int16_t(_geometry.x()),
+                      int16_t(_geometry.y()), uint16_t(_geometry.width()),
+                      uint16_t(_geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(pConnection, window);
+    sync();
+    return window;
+}
+
 void XHarness::destroyWindow(const xcb_window_t &_window)
 {
     xcb_destroy_window(connection.get(), _window);

@@ -24,6 +24,8 @@ public:
 
     // A mapped window on this connection's screen, white unless another 24-bit colour is given.
     xcb_window_t createHost(const QRect &_geometry, const QRgb &_iColour = 0xffffff);
+    // A mapped window that takes input but shows nothing and can hold no drawn child.
+    xcb_window_t createInputOnly(const QRect &_geometry);
     void destroyWindow(const xcb_window_t &_window);
     void resizeWindow(const xcb_window_t &_window, const QSize &_size);
     QList<xcb_window_t> children(const xcb_window_t &_parent) const;

@@ -53,6 +53,9 @@ void keyAndClick(XHarness &_x)
 // Something that happens to a preview (given) in its host window (given).
 using HostEvent = std::function<void(XHarness &, xcb_window_t, xcb_window_t)>;
 
+// The window a test hands to the saver as its host; XCB_WINDOW_NONE for none.
+using HostMaker = std::function<xcb_window_t(XHarness &)>;
+
 // How a daemon's start ends: the book full screen or in the host window, the settings dialog,
 // or a message on standard error.
 enum class Outcome { FullScreen, Host, Dialog, Error };
@@ -89,6 +92,7 @@ QImage settledScreen(const XHarness &_x)
 
 Q_DECLARE_METATYPE(UserInput)
 Q_DECLARE_METATYPE(HostEvent)
+Q_DECLARE_METATYPE(HostMaker)
 Q_DECLARE_METATYPE(Outcome)
 
 class TestSaver : public QObject
@@ -104,6 +108,8 @@ private slots:
     void previewLivesInHost();
     void previewWithoutHost_data();
     void previewWithoutHost();
+    void embeddingIsChecked_data();
+    void embeddingIsChecked();
     void daemonModes_data();
     void daemonModes();
     void signalsEndEveryMode_data();
@@ -241,27 +247,46 @@ void TestSaver::previewLivesInHost()
 void TestSaver::previewWithoutHost_data()
 {
     QTest::addColumn<QStringList>("listArguments");
-    QTest::addColumn<bool>("bStaleWindow");
-    QTest::newRow("no handle") << QStringList{"/p"} << false;
-    QTest::newRow("zero") << QStringList{"/p", "0"} << false;
-    QTest::newRow("not a number") << QStringList{"/p", "abc"} << false;
-    QTest::newRow("hexadecimal") << QStringList{"/p", "0x1e00003"} << false;
-    QTest::newRow("out of range") << QStringList{"/p", "2147483648"} << false;
-    QTest::newRow("destroyed window") << QStringList{"/p"} << true;
+    // Makes the window named by HOST in the arguments or the daemon's variable.
+    QTest::addColumn<HostMaker>("makeHost");
+    QTest::addColumn<QString>("sVariable");
+    const HostMaker none = [](XHarness &) { return xcb_window_t(XCB_WINDOW_NONE); };
+    const HostMaker destroyed = [](XHarness &_x) {
+        const xcb_window_t gone = _x.createHost(QRect(0, 0, 50, 50));
+        _x.destroyWindow(gone);
+        return gone;
+    };
+    const HostMaker inputOnly = [](XHarness &_x) {
+        return _x.createInputOnly(QRect(40, 30, 320, 240));
+    };
+    const QString sUnset;
+    QTest::newRow("no handle") << QStringList{"/p"} << none << sUnset;
+    QTest::newRow("zero") << QStringList{"/p", "0"} << none << sUnset;
+    QTest::newRow("not a number") << QStringList{"/p", "abc"} << none << sUnset;
+    QTest::newRow("hexadecimal") << QStringList{"/p", "0x1e00003"} << none << sUnset;
+    QTest::newRow("out of range") << QStringList{"/p", "2147483648"} << none << sUnset;
+    QTest::newRow("destroyed window") << QStringList{"/p", "HOST"} << destroyed << sUnset;
+    // An input-only window exists, but a drawn window cannot live inside it.
+    QTest::newRow("input-only window") << QStringList{"/p", "HOST"} << inputOnly << sUnset;
+    QTest::newRow("--window-id input-only window")
+        << QStringList{"--window-id", "HOSTX"} << inputOnly << sUnset;
+    QTest::newRow("--root, variable names an input-only window")
+        << QStringList{"--root"} << inputOnly << "HOSTX";
 }
 
 void TestSaver::previewWithoutHost()
 {
     QFETCH(QStringList, listArguments);
-    QFETCH(bool, bStaleWindow);
+    QFETCH(HostMaker, makeHost);
+    QFETCH(QString, sVariable);
     XHarness x;
-    if (bStaleWindow) {
-        const xcb_window_t gone = x.createHost(QRect(0, 0, 50, 50));
-        x.destroyWindow(gone);
-        listArguments << QString::number(gone);
-    }
-    const QString sHandle = listArguments.value(1);
+    const xcb_window_t host = makeHost(x);
+    for (QString &sArgument : listArguments)
+        sArgument = expand(sArgument, host, 0, QString());
+    const QString sHandle =
+        sVariable.isNull() ? listArguments.value(1) : expand(sVariable, host, 0, QString());
     SaverProcess saver;
+    saver.setVariable("XSCREENSAVER_WINDOW", expand(sVariable, host, 0, QString()));
     saver.start(listArguments);
     QVERIFY(saver.waitForExit());
     QCOMPARE(saver.exitCode(), 1);
@@ -269,6 +294,39 @@ void TestSaver::previewWithoutHost()
     QCOMPARE(sError.count('\n'), 1);
     QVERIFY2(sError.contains("\"" + sHandle.toUtf8() + "\""), sError.constData());
     QVERIFY(!x.rootHasProperty(kSaverState));
+}
+
+// A host that is there when the preview first looks may be gone by the time the preview is put
+// into it (a control panel closed at once); an input-only window cannot take it at all. The
+// preview must know, or it would show as a window of its own that nothing ends.
+void TestSaver::embeddingIsChecked_data()
+{
+    QTest::addColumn<HostMaker>("makeHost");
+    QTest::addColumn<bool>("bInHost");
+    QTest::newRow("host") << HostMaker([](XHarness &_x) {
+        return _x.createHost(QRect(40, 30, 320, 240));
+    }) << true;
+    QTest::newRow("host gone after the first look") << HostMaker([](XHarness &_x) {
+        const xcb_window_t host = _x.createHost(QRect(40, 30, 320, 240));
+        const bool bSeen = SaverPlatform::hostExists(host);
+        _x.destroyWindow(host);
+        return bSeen ? host : xcb_window_t(XCB_WINDOW_NONE);
+    }) << false;
+    QTest::newRow("input-only host")
+        << HostMaker([](XHarness &_x) { return _x.createInputOnly(QRect(40, 30, 320, 240)); })
+        << false;
+}
+
+void TestSaver::embeddingIsChecked()
+{
+    QFETCH(HostMaker, makeHost);
+    QFETCH(bool, bInHost);
+    XHarness x;
+    const xcb_window_t host = makeHost(x);
+    QVERIFY(host != XCB_WINDOW_NONE);
+    QWidget view;
+    QCOMPARE(SaverPlatform::embedIntoHost(view, host), bInHost);
+    QCOMPARE(x.children(host).contains(xcb_window_t(view.winId())), bInHost);
 }
 
 void TestSaver::daemonModes_data()

@@ -25,13 +25,14 @@ bool SaverPlatform::hostExists(const qintptr &_iHost)
     return Win32Saver::hostExists(toHandle(_iHost));
 }
 
-void SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
+bool SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
 {
     // winId() creates the native window now, before it is shown.
     const HWND self = reinterpret_cast<HWND>(_view.winId());
     const RECT client = Win32Saver::placeChild(self, toHandle(_iHost));
     _view.move(QPoint(client.left, client.top));
     _view.resize(QSize(client.right - client.left, client.bottom - client.top));
+    return Win32Saver::isChildOf(self, toHandle(_iHost));
 }
 
 bool SaverPlatform::isCloseMessage(const QByteArray &, void *_pMessage, const QWidget &)

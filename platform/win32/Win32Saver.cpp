@@ -25,6 +25,11 @@ RECT Win32Saver::placeChild(const HWND &_child, const HWND &_host)
     return client;
 }
 
+bool Win32Saver::isChildOf(const HWND &_child, const HWND &_host)
+{
+    return _host != nullptr && GetParent(_child) == _host;
+}
+
 bool Win32Saver::isCloseMessage(const MSG *_pMessage)
 {
     if (!_pMessage)

@@ -54,7 +54,7 @@ bool SaverPlatform::hostExists(const qintptr &_iHost)
            connection.windowSize(xcb_window_t(_iHost), iWidth, iHeight);
 }
 
-void SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
+bool SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
 {
     int iWidth = 0;
     int iHeight = 0;
@@ -69,6 +69,10 @@ void SaverPlatform::embedIntoHost(QWidget &_view, const qintptr &_iHost)
     _view.windowHandle()->setParent(pHost);
     _view.move(0, 0);
     _view.resize(iWidth, iHeight);
+    // Qt's own request may reach the server later; the same one on our connection, checked,
+    // says now whether the host takes the view. Asked twice, it changes nothing.
+    return connection.isValid() &&
+           connection.reparent(xcb_window_t(_view.winId()), xcb_window_t(_iHost));
 }
 
 bool SaverPlatform::isCloseMessage(const QByteArray &_sEventType, void *_pMessage,

@@ -75,3 +75,16 @@ bool XcbConnection::windowSize(const xcb_window_t &_window, int &_iWidth, int &_
     _iHeight = pReply->height;
     return true;
 }
+
+bool XcbConnection::reparent(const xcb_window_t &_window, const xcb_window_t &_parent) const
+{
+    // Fails when the parent is gone, or is an input-only window, which holds no drawn child.
+    const xcb_void_cookie_t reparentCookie =
+        xcb_reparent_window_checked(pConnection, _window, _parent, 0, 0);
+    const XcbReply<xcb_generic_error_t> pError(xcb_request_check(pConnection, reparentCookie));
+    if (pError)
+        return false;
+    const XcbReply<xcb_query_tree_reply_t> pTree(
+        xcb_query_tree_reply(pConnection, xcb_query_tree(pConnection, _window), nullptr));
+    return pTree && pTree->parent == _parent;
+}

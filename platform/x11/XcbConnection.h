@@ -27,6 +27,8 @@ public:
     xcb_atom_t atom(const QByteArray &_sName) const;
     // The window's size, or false when it does not exist.
     bool windowSize(const xcb_window_t &_window, int &_iWidth, int &_iHeight) const;
+    // Makes _window a child of _parent at its origin; true when it is that child afterwards.
+    bool reparent(const xcb_window_t &_window, const xcb_window_t &_parent) const;
 
 private:
     xcb_connection_t *pConnection = nullptr;
