@@ -33,6 +33,17 @@ int runLoop(QWidget &_window, const bool &_bFullScreen)
     return QApplication::exec();
 }
 
+// "/s", and a daemon's start that names no window: the book on the primary screen, every
+// other screen covered. A non-empty _sFolder is the picture folder for this run.
+int runFullScreen(const QString &_sFolder = QString())
+{
+    Pavona1F window;
+    if (!_sFolder.isEmpty())
+        window.setFilePath(_sFolder);
+    const ScreenCoverSet covers(window);
+    return runLoop(window, true);
+}
+
 // A host that went between the first look and the embedding, or that cannot hold a drawn
 // window, leaves the preview a window of its own that nothing would end.
 int runInHost(Pavona2F &_window, const QString &_sHandle)
@@ -74,11 +85,8 @@ int runForDaemon(const QStringList &_listArguments)
         std::fprintf(stderr, "Pavona: %s\n", qPrintable(options.error()));
         return 1;
     }
-    if (!options.hasWindow()) {
-        Pavona1F window;
-        takeFolder(window, options);
-        return runLoop(window, true);
-    }
+    if (!options.hasWindow())
+        return runFullScreen(options.hasFolder() ? options.folder() : QString());
     if (!SaverPlatform::hostExists(options.window())) {
         std::fprintf(stderr, "Pavona: %s\n", qPrintable(options.windowError()));
         return 1;
@@ -113,11 +121,8 @@ int main(int argc, char *argv[])
         return runForDaemon(listArguments);
 #endif
 
-    if (sMode == "/s") {
-        Pavona1F window;
-        const ScreenCoverSet covers(window);
-        return runLoop(window, true);
-    }
+    if (sMode == "/s")
+        return runFullScreen();
     if (sMode == "/p")
         return runPreview(argc >= 3 ? listArguments.at(2) : QString());
     Pavona3F window;

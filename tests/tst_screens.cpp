@@ -150,13 +150,20 @@ void TestScreens::everyScreenCovered_data()
     QTest::addColumn<QStringList>("listSizes");
     QTest::addColumn<QStringList>("listExtra");
     QTest::addColumn<int>("iXScreens");
-    QTest::newRow("one monitor") << QStringList{"1024x768x24"} << QStringList() << 1;
-    QTest::newRow("two monitors") << kTwoMonitors << QStringList() << 2;
-    QTest::newRow("three monitors")
-        << QStringList{"1024x768x24", "640x480x24", "800x600x24"} << QStringList() << 3;
+    QTest::addColumn<QStringList>("listArguments");
+    const QStringList listSaver{"/s"};
+    QTest::newRow("one monitor") << QStringList{"1024x768x24"} << QStringList() << 1 << listSaver;
+    QTest::newRow("two monitors") << kTwoMonitors << QStringList() << 2 << listSaver;
+    QTest::newRow("three monitors") << QStringList{"1024x768x24", "640x480x24", "800x600x24"}
+                                    << QStringList() << 3 << listSaver;
     // Two heads over the same corner of one desktop: both show the book, none is covered.
     QTest::newRow("mirrored heads")
-        << kTwoMonitors << QStringList{"+xinerama", "-extension", "RANDR"} << 1;
+        << kTwoMonitors << QStringList{"+xinerama", "-extension", "RANDR"} << 1 << listSaver;
+    // A daemon that names no window of its own gets the same full-screen saver.
+    QTest::newRow("--root without a window variable, two monitors")
+        << kTwoMonitors << QStringList() << 2 << QStringList{"--root"};
+    QTest::newRow("-root --folder without a window variable, two monitors")
+        << kTwoMonitors << QStringList() << 2 << QStringList{"-root", "--folder", "/nonexistent"};
 }
 
 void TestScreens::everyScreenCovered()
@@ -164,10 +171,12 @@ void TestScreens::everyScreenCovered()
     QFETCH(QStringList, listSizes);
     QFETCH(QStringList, listExtra);
     QFETCH(int, iXScreens);
+    QFETCH(QStringList, listArguments);
     Desktop desktop(listSizes, listExtra, iXScreens);
     QVERIFY(desktop.isValid());
     SaverProcess saver;
-    saver.start({"/s"});
+    saver.setVariable("XSCREENSAVER_WINDOW", QString());
+    saver.start(listArguments);
     QVERIFY(waitFor([&] { return showsSaver(desktop); }));
 
     const QString sRow = QString(QTest::currentDataTag()).replace(' ', '-');
