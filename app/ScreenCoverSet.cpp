@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -12,6 +13,8 @@ ScreenCoverSet::ScreenCoverSet(QWidget &_saver)
         slotScreenAdded(pScreen);
     connect(qApp, SIGNAL(screenAdded(QScreen *)), this, SLOT(slotScreenAdded(QScreen *)));
     connect(qApp, SIGNAL(screenRemoved(QScreen *)), this, SLOT(slotScreenRemoved(QScreen *)));
+    connect(qApp, SIGNAL(primaryScreenChanged(QScreen *)), this,
+            SLOT(slotPrimaryScreenChanged(QScreen *)));
 }
 
 ScreenCoverSet::~ScreenCoverSet() = default;
@@ -27,9 +30,17 @@ bool ScreenCoverSet::needsCover(QScreen *_pScreen) const
     return !bShowsSaver;
 }
 
+bool ScreenCoverSet::hasCover(QScreen *_pScreen) const
+{
+    return std::any_of(vecCovers.begin(), vecCovers.end(),
+                       [_pScreen](const std::unique_ptr<ScreenCover> &_pCover) {
+                           return _pCover->coveredScreen() == _pScreen;
+                       });
+}
+
 void ScreenCoverSet::slotScreenAdded(QScreen *_pScreen)
 {
-    if (!needsCover(_pScreen))
+    if (!needsCover(_pScreen) || hasCover(_pScreen))
         return;
     vecCovers.push_back(std::make_unique<ScreenCover>(_pScreen, saver));
     vecCovers.back()->showFullScreen();
@@ -42,4 +53,27 @@ void ScreenCoverSet::slotScreenRemoved(QScreen *_pScreen)
                                        return _pCover->coveredScreen() == _pScreen;
                                    }),
                     vecCovers.end());
+}
+
+void ScreenCoverSet::slotPrimaryScreenChanged(QScreen *_pScreen)
+{
+    if (!_pScreen || _pScreen == pSaverScreen)
+        return;
+    pSaverScreen = _pScreen;
+    // The book goes where the user now looks first; its new screen loses its cover, and the
+    // screens it left get one.
+    vecCovers.erase(std::remove_if(vecCovers.begin(), vecCovers.end(),
+                                   [this](const std::unique_ptr<ScreenCover> &_pCover) {
+                                       return !needsCover(_pCover->coveredScreen());
+                                   }),
+                    vecCovers.end());
+    const bool bShown = saver.isVisible();
+    if (QWindow *pWindow = saver.windowHandle())
+        pWindow->setScreen(_pScreen);
+    saver.setGeometry(_pScreen->geometry());
+    // On another X screen the window is made anew, and hidden.
+    if (bShown && !saver.isVisible())
+        saver.showFullScreen();
+    for (QScreen *pScreen : QGuiApplication::screens())
+        slotScreenAdded(pScreen);
 }

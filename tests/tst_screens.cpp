@@ -143,6 +143,7 @@ private slots:
     void inputOnCoverEnds_data();
     void inputOnCoverEnds();
     void screenComesAndGoes();
+    void primaryScreenFollowed();
 };
 
 void TestScreens::everyScreenCovered_data()
@@ -266,6 +267,43 @@ void TestScreens::screenComesAndGoes()
         QCOMPARE(iShown, 1);
     }
     QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kDesktop); }));
+}
+
+// The user makes another monitor the primary one while the saver runs: the book goes there,
+// that monitor loses its cover and the one the book left gets one. As above, the test gives
+// the signal that Qt gives on a real desktop.
+void TestScreens::primaryScreenFollowed()
+{
+    const QList<QScreen *> listScreens = QGuiApplication::screens();
+    QCOMPARE(listScreens.size(), 2);
+    const QByteArray sDisplay = qgetenv("DISPLAY");
+    std::vector<std::unique_ptr<XHarness>> vecX;
+    vecX.push_back(harnessOn(sDisplay + ".0"));
+    vecX.push_back(harnessOn(sDisplay + ".1"));
+    qputenv("DISPLAY", sDisplay);
+    for (const std::unique_ptr<XHarness> &pX : vecX) {
+        QVERIFY(pX->isValid());
+        pX->createHost(QRect(QPoint(0, 0), pX->screenSize()), kDesktop);
+    }
+    // The saver stands for the book: plain white, full screen on the primary screen.
+    QWidget saver(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    saver.setStyleSheet("background: white");
+    saver.setGeometry(listScreens.at(0)->geometry());
+    saver.show();
+    const auto shows = [&vecX](const QRgb &_rgb0, const QRgb &_rgb1) {
+        return waitFor([&] {
+            return isAll(vecX.at(0)->grabScreen(), _rgb0) && isAll(vecX.at(1)->grabScreen(), _rgb1);
+        });
+    };
+    const ScreenCoverSet covers(saver);
+    QVERIFY(shows(kWhite, kBlack));
+    emit qApp->primaryScreenChanged(listScreens.at(1));
+    QVERIFY2(shows(kBlack, kWhite), "the book did not follow the primary screen");
+    Screenshot::save(vecX.at(0)->grabScreen(), "screens-primary-moved-0");
+    Screenshot::save(vecX.at(1)->grabScreen(), "screens-primary-moved-1");
+    QCOMPARE(saver.windowHandle()->screen(), listScreens.at(1));
+    emit qApp->primaryScreenChanged(listScreens.at(0));
+    QVERIFY(shows(kWhite, kBlack));
 }
 
 QTEST_MAIN(TestScreens)
