@@ -107,7 +107,8 @@ void QtBook::countStillFrame()
     const bool bTurn = (iFrameCount + 1) % kFramesPerTurn == 0;
     if (bTurn)
         makeCurrent();
-    countFrame(true);
+    // A stereo frame's second pass may come after the turn its first one prepared.
+    countFrame(!isFlipping());
     if (bTurn)
         doneCurrent();
 }

@@ -26,6 +26,8 @@ private slots:
     void flipSweepsOverTheLeftSide();
     void generatedPageIsWhiteWithItsNumber();
     void stillStretchDrawsNothing();
+    void turnScheduleInTicks_data();
+    void turnScheduleInTicks();
 };
 
 // Frames counted from the first painted one; every 100th prepares a turn whose flip is
@@ -173,6 +175,109 @@ void TestBook::stillStretchDrawsNothing()
     QCOMPARE(book.recognisePage(turned, false), 1);
     QCOMPARE(book.recognisePage(turned, true), 2);
     QCOMPARE(frames.count() - iDrawnAtRest, 11);
+}
+
+void TestBook::turnScheduleInTicks_data()
+{
+    QTest::addColumn<bool>("bStereo");
+    // Ticks from one turn to the next, and the flip's frames drawn after a turn, the first at
+    // rest included.
+    QTest::addColumn<int>("iTicksPerTurn");
+    QTest::addColumn<int>("iDrawnPerTurn");
+    // Hidden for this many ticks between the first turn and the second.
+    QTest::addColumn<int>("iHiddenTicks");
+
+    QTest::newRow("one pass a frame") << false << 100 << 11 << 0;
+    // Each frame runs the scene twice, so a hundred frames take fifty ticks, and a flip
+    // moves two steps a tick.
+    QTest::newRow("stereo") << true << 50 << 6 << 0;
+    // A hidden view is not painted and counts nothing: the turn comes as many ticks later.
+    QTest::newRow("hidden for 150 ticks") << false << 100 << 11 << 150;
+    QTest::newRow("stereo, hidden for 60 ticks") << true << 50 << 6 << 60;
+}
+
+// The view's timer drives the book, tick by tick, as on screen: the turns come on schedule,
+// every tick of a flip is drawn, and the spread on screen moves on with each turn.
+void TestBook::turnScheduleInTicks()
+{
+    QFETCH(bool, bStereo);
+    QFETCH(int, iTicksPerTurn);
+    QFETCH(int, iDrawnPerTurn);
+    QFETCH(int, iHiddenTicks);
+    // Qt draws the view once or twice as it is shown again, and those frames count as well.
+    constexpr int kShowSlack = 2;
+    BookProbe book;
+    book.setStereo(bStereo);
+    book.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&book));
+    QTest::qWait(200);
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    // Ticks on which a frame was drawn.
+    QVector<int> vecDrawn;
+    int iTick = 0;
+    const auto tick = [&] {
+        ++iTick;
+        const int iBefore = frames.count();
+        QMetaObject::invokeMethod(&book, "slotTimer");
+        QCoreApplication::processEvents();
+        if (frames.count() > iBefore)
+            vecDrawn.append(iTick);
+    };
+    const auto spread = [&book] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(book.winId()).toImage();
+        return QPair<int, int>(book.recognisePage(screen, false), book.recognisePage(screen, true));
+    };
+    // A turn is prepared on a tick that draws nothing; the flip is drawn from the next tick on.
+    const auto turnsSeen = [&vecDrawn] {
+        QVector<int> vecTurns;
+        for (int i = 0; i < vecDrawn.size(); ++i)
+            if (i == 0 || vecDrawn.at(i) > vecDrawn.at(i - 1) + 1)
+                vecTurns.append(vecDrawn.at(i) - 1);
+        return vecTurns;
+    };
+    QCOMPARE(spread(), qMakePair(kEmpty, 0));
+    while (turnsSeen().isEmpty() && iTick < 2 * iTicksPerTurn)
+        tick();
+    QCOMPARE(turnsSeen().size(), 1);
+    const int iFirstTurn = turnsSeen().at(0);
+    // The frame count is the program's, so an earlier row may have begun this one's hundred.
+    QVERIFY2(iFirstTurn <= iTicksPerTurn,
+             qPrintable(QString("first turn on tick %1").arg(iFirstTurn)));
+    for (int i = 0; i < 20; ++i)
+        tick();
+    QCOMPARE(spread(), qMakePair(1, 2));
+    if (iHiddenTicks > 0) {
+        book.hide();
+        for (int i = 0; i < iHiddenTicks; ++i)
+            tick();
+        book.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&book));
+        // Qt's own paints of the window shown again come before the next tick.
+        QTest::qWait(200);
+    }
+    while (turnsSeen().size() < 2 && iTick < iFirstTurn + iHiddenTicks + 2 * iTicksPerTurn)
+        tick();
+    for (int i = 0; i < 20; ++i)
+        tick();
+    QCOMPARE(spread(), qMakePair(3, 4));
+    const QVector<int> vecTurns = turnsSeen();
+    QCOMPARE(vecTurns.size(), 2);
+    // Showing the view again draws it, and those frames count.
+    const int iGap = vecTurns.at(1) - vecTurns.at(0);
+    const int iSlack = iHiddenTicks > 0 ? kShowSlack : 0;
+    QVERIFY2(
+        iGap <= iTicksPerTurn + iHiddenTicks && iGap >= iTicksPerTurn + iHiddenTicks - iSlack,
+        qPrintable(QString("turns on ticks %1 and %2").arg(vecTurns.at(0)).arg(vecTurns.at(1))));
+    // Nothing is skipped while a leaf turns: every tick from the turn to the first at rest is
+    // drawn, and no tick after that.
+    for (const int iTurn : vecTurns) {
+        QVector<int> vecAfter;
+        for (const int iDrawn : vecDrawn)
+            if (iDrawn > iTurn && iDrawn <= iTurn + 30)
+                vecAfter.append(iDrawn);
+        QCOMPARE(vecAfter.size(), iDrawnPerTurn);
+        QCOMPARE(vecAfter.last() - vecAfter.first() + 1, iDrawnPerTurn);
+    }
 }
 
 QTEST_MAIN(TestBook)

@@ -36,7 +36,7 @@ protected:
     // depth buffer cleared. Need not restore the model-view matrix.
     virtual void drawScene() = 0;
     // True when the next frame would show exactly what is on screen already. Such a tick is
-    // not drawn; countStillFrame() counts it instead, as the frame it would have been.
+    // not drawn; countStillFrame() counts it instead, once for every pass it would have drawn.
     virtual bool isNextFrameStill() const { return false; }
     virtual void countStillFrame() {}
 
