@@ -1,6 +1,7 @@
 #include "DaemonOptions.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace
 {
@@ -29,9 +30,16 @@ bool DaemonOptions::isDaemonCommandLine(const QStringList &_listArguments)
 
 quint32 DaemonOptions::windowId(const QString &_sText)
 {
+    // Digits alone: the number conversion by itself also takes a sign, blanks and a second
+    // "0x", and so would read a mistyped id as another window's.
+    static const QRegularExpression kHex("\\A0[xX]([0-9a-fA-F]+)\\z");
+    static const QRegularExpression kDecimal("\\A[0-9]+\\z");
+    const QRegularExpressionMatch hex = kHex.match(_sText);
+    const bool bDecimal = !hex.hasMatch() && kDecimal.match(_sText).hasMatch();
     bool bOk = false;
-    const bool bHex = _sText.startsWith("0x", Qt::CaseInsensitive);
-    const quint32 iId = bHex ? _sText.mid(2).toUInt(&bOk, 16) : _sText.toUInt(&bOk, 10);
+    const quint32 iId = hex.hasMatch() ? hex.captured(1).toUInt(&bOk, 16)
+                        : bDecimal     ? _sText.toUInt(&bOk, 10)
+                                       : 0;
     return bOk ? iId : 0;
 }
 

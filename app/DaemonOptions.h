@@ -29,7 +29,7 @@ public:
     QString folder() const { return sFolder; }
     QString error() const { return sError; }
 
-    // A window id in hexadecimal ("0x1e00003") or decimal; 0 when it is neither.
+    // A window id in hexadecimal ("0x1e00003") or decimal, digits only; 0 when it is neither.
     static quint32 windowId(const QString &_sText);
 
 private:

@@ -1,0 +1,52 @@
+// The daemons' command line read on its own, without starting the saver.
+#include "app/DaemonOptions.h"
+
+#include <QtTest>
+
+class TestDaemonOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowId_data();
+    void windowId();
+};
+
+void TestDaemonOptions::windowId_data()
+{
+    QTest::addColumn<QString>("sText");
+    QTest::addColumn<quint32>("iId");
+
+    // As xscreensaver writes it, and as a user may.
+    QTest::newRow("hexadecimal") << "0x1e00003" << quint32(0x1e00003);
+    QTest::newRow("hexadecimal, upper case") << "0X1E00003" << quint32(0x1e00003);
+    QTest::newRow("decimal") << "31457283" << quint32(31457283);
+    QTest::newRow("largest id") << "0xffffffff" << quint32(0xffffffff);
+    QTest::newRow("largest decimal") << "4294967295" << quint32(4294967295u);
+    QTest::newRow("leading zeros") << "0x0001" << quint32(1);
+    // Anything else names no window.
+    QTest::newRow("empty") << "" << quint32(0);
+    QTest::newRow("prefix alone") << "0x" << quint32(0);
+    QTest::newRow("prefix twice") << "0x0x10" << quint32(0);
+    QTest::newRow("sign after the prefix") << "0x+10" << quint32(0);
+    QTest::newRow("sign after the prefix, minus") << "0x-10" << quint32(0);
+    QTest::newRow("plus sign") << "+10" << quint32(0);
+    QTest::newRow("minus sign") << "-10" << quint32(0);
+    QTest::newRow("blank before") << " 10" << quint32(0);
+    QTest::newRow("blank after") << "0x10 " << quint32(0);
+    QTest::newRow("not hexadecimal") << "0xZZ" << quint32(0);
+    QTest::newRow("hexadecimal digits without prefix") << "1e00003" << quint32(0);
+    QTest::newRow("too large") << "0x100000000" << quint32(0);
+    QTest::newRow("too large, decimal") << "4294967296" << quint32(0);
+    QTest::newRow("a name") << "screen" << quint32(0);
+}
+
+void TestDaemonOptions::windowId()
+{
+    QFETCH(QString, sText);
+    QFETCH(quint32, iId);
+    QCOMPARE(DaemonOptions::windowId(sText), iId);
+}
+
+QTEST_GUILESS_MAIN(TestDaemonOptions)
+#include "tst_daemonoptions.moc"
