@@ -4,12 +4,18 @@
 #include "book/SettingsFile.h"
 
 #include "platform/SaverPlatform.h"
+#include "platform/posix/TerminationSignals.h"
 
 #include <QWidget>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -116,6 +122,7 @@ private slots:
     void signalsEndEveryMode();
     void noCatchUpAfterPause();
     void platformKeepsOneConnection();
+    void signalFloodNeverBlocks();
 };
 
 void TestSaver::modeSelection_data()
@@ -540,6 +547,33 @@ void TestSaver::platformKeepsOneConnection()
     for (int i = 0; i < 10; ++i)
         QVERIFY(isClose());
     QCOMPARE(nextSequence() - iSecond, 1u);
+}
+
+// Signals that come faster than the event loop reads them fill the socket between the handler
+// and the loop. A handler that then waits for room never returns, and the program never ends.
+void TestSaver::signalFloodNeverBlocks()
+{
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const TerminationSignals signalsEndTheRun;
+    // A blocked handler cannot be woken from here; the watchdog ends the test instead.
+    std::atomic<bool> bDone{false};
+    std::thread watchdog([&bDone] {
+        for (int i = 0; i < 200 && !bDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!bDone) {
+            std::fprintf(stderr, "FAIL: the signal handler blocked\n");
+            std::_Exit(1);
+        }
+    });
+    // Far more bytes than a socket holds, with the loop not running.
+    for (int i = 0; i < 200000; ++i)
+        std::raise(SIGHUP);
+    bDone = true;
+    watchdog.join();
+    // The signals still end the run.
+    QTRY_VERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestSaver)
