@@ -5,6 +5,7 @@
 
 #include "platform/SaverPlatform.h"
 #include "platform/posix/TerminationSignals.h"
+#include "platform/x11/HostSizeFollower.h"
 
 #include <QWidget>
 #include <QtTest>
@@ -123,6 +124,7 @@ private slots:
     void noCatchUpAfterPause();
     void platformKeepsOneConnection();
     void signalFloodNeverBlocks();
+    void hostSizeFollowerSharesConnection();
 };
 
 void TestSaver::modeSelection_data()
@@ -574,6 +576,43 @@ void TestSaver::signalFloodNeverBlocks()
     watchdog.join();
     // The signals still end the run.
     QTRY_VERIFY(!window.isVisible());
+}
+
+// The view in a daemon's window follows the window's size on the program's one connection
+// besides Qt's, also when a request on that connection has read the host's events first.
+void TestSaver::hostSizeFollowerSharesConnection()
+{
+    XHarness x;
+    const xcb_window_t host = x.createHost(QRect(40, 30, 320, 240));
+    QWidget view;
+    QVERIFY(SaverPlatform::embedIntoHost(view, host));
+    view.show();
+    QTRY_COMPARE(view.size(), QSize(320, 240));
+    const auto openSockets = [] {
+        int iSockets = 0;
+        for (const QFileInfo &link : QDir("/proc/self/fd").entryInfoList(QDir::System))
+            iSockets += link.symLinkTarget().contains("socket:");
+        return iSockets;
+    };
+    const int iSocketsBefore = openSockets();
+    {
+        const auto *pFollower = new HostSizeFollower(view, host);
+        QCOMPARE(openSockets(), iSocketsBefore);
+        x.resizeWindow(host, QSize(200, 150));
+        QTRY_COMPARE(view.size(), QSize(200, 150));
+        // The reply to this request comes after the host's next event, which XCB then holds
+        // in its queue, where the socket no longer tells of it.
+        x.resizeWindow(host, QSize(160, 120));
+        XcbConnection::shared().roundTrip();
+        // The program's loop, which waits for events, unlike QTest's.
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, SLOT(quit()));
+        loop.exec();
+        QCOMPARE(view.size(), QSize(160, 120));
+        delete pFollower;
+    }
+    QCOMPARE(openSockets(), iSocketsBefore);
+    QVERIFY(XcbConnection::shared().isValid());
 }
 
 QTEST_MAIN(TestSaver)

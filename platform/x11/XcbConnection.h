@@ -10,8 +10,8 @@
 class XcbConnection
 {
 public:
-    // The program's one connection, opened on first use and closed at exit; invalid when
-    // there was no X server to open it to.
+    // The program's one connection besides Qt's, opened on first use and closed at exit; invalid
+    // when there was no X server to open it to.
     static XcbConnection &shared();
 
     XcbConnection();
