@@ -6,7 +6,7 @@
 // The command line of the Linux screen-saver daemons: "--root" (draw into the daemon's
 // window, named by XSCREENSAVER_WINDOW, or full screen without it), "--window-id ID" (a
 // preview, as "/p ID") and "--folder DIR" (the picture folder for this run). Single-dash
-// forms ("-root") are accepted as the daemons write them.
+// forms ("-root", "-window-id", "-folder") are accepted as the daemons write them.
 class DaemonOptions
 {
 public:

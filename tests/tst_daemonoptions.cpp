@@ -10,6 +10,8 @@ class TestDaemonOptions : public QObject
 private slots:
     void windowId_data();
     void windowId();
+    void singleDashDocumented_data();
+    void singleDashDocumented();
 };
 
 void TestDaemonOptions::windowId_data()
@@ -46,6 +48,35 @@ void TestDaemonOptions::windowId()
     QFETCH(QString, sText);
     QFETCH(quint32, iId);
     QCOMPARE(DaemonOptions::windowId(sText), iId);
+}
+
+void TestDaemonOptions::singleDashDocumented_data()
+{
+    QTest::addColumn<QString>("sName");
+    QTest::newRow("root") << "root";
+    QTest::newRow("window-id") << "window-id";
+    QTest::newRow("folder") << "folder";
+}
+
+// The daemons write their options with one dash, and Pavona takes them so; the user's
+// documents say so for each of them.
+void TestDaemonOptions::singleDashDocumented()
+{
+    QFETCH(QString, sName);
+    const auto read = [](const QString &_sPath) {
+        QFile file(QString(PAVONA_SOURCE_DIR) + "/" + _sPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QVERIFY(DaemonOptions::isDaemonCommandLine({"pavona", "-" + sName}));
+    QVERIFY(DaemonOptions().parse({"pavona", "-" + sName, "1"}, QString()));
+    // groff writes a minus as "\-"; one that follows another belongs to the two-dash form.
+    const QString sManName = QString(sName).replace("-", "\\-");
+    const QRegularExpression manForm("(?<!\\\\-)\\\\-" + QRegularExpression::escape(sManName) +
+                                     "\\b");
+    QVERIFY2(read("resources/linux/pavona.6").contains(manForm),
+             qPrintable("-" + sName + " is not in the man page"));
+    QVERIFY2(read("README.md").contains("`-" + sName + "`"),
+             qPrintable("-" + sName + " is not in the README"));
 }
 
 QTEST_GUILESS_MAIN(TestDaemonOptions)

@@ -363,6 +363,8 @@ void TestSaver::daemonModes_data()
         << QStringList{"--root", "--folder", ""} << "HOSTX" << Outcome::Host;
     QTest::newRow("--folder first, --window-id")
         << QStringList{"--folder", "FOLDER", "--window-id", "HOST"} << sUnset << Outcome::Host;
+    QTest::newRow("-folder and -window-id with one dash")
+        << QStringList{"-folder", "FOLDER", "-window-id", "HOST"} << sUnset << Outcome::Host;
     QTest::newRow("variable without --root")
         << QStringList{"--folder", "FOLDER"} << "HOST" << Outcome::FullScreen;
     QTest::newRow("daemon option after another argument")
