@@ -2,8 +2,11 @@
 # CTest file with one test per function, so that a function added to a suite runs without a
 # list to keep in step. Each test runs the binary for that one function under its own Xvfb.
 #
-# Input variables: TEST_BINARY, TEST_SUITE, WITH_XVFB, OUTPUT, and PROPERTIES_FILE, which holds
-# the properties of every test as CMake arguments.
+# Input variables: TEST_BINARY, TEST_SUITE, WITH_XVFB, OUTPUT, PROPERTIES_FILE, which holds
+# the properties of every test as CMake arguments, and NAMED_FILE, which lists the functions
+# that have properties of their own, one a line: each must be a function of the suite.
+
+cmake_policy(SET CMP0057 NEW)
 
 # Listing needs no screen; Qt's minimal platform lets the QApplication start without one.
 set(ENV{QT_QPA_PLATFORM} minimal)
@@ -16,6 +19,14 @@ string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" functions "${output}")
 if(NOT functions)
     message(FATAL_ERROR "${TEST_BINARY} -functions listed no test function:\n${output}")
 endif()
+
+# A property set for a function that is not there (renamed, misspelt) would be lost unseen.
+file(STRINGS ${NAMED_FILE} named)
+foreach(name ${named})
+    if(NOT "${name}()" IN_LIST functions)
+        message(FATAL_ERROR "pavona_qtest_properties names ${name}, which ${TEST_SUITE} lacks")
+    endif()
+endforeach()
 
 file(READ ${PROPERTIES_FILE} properties)
 set(content "# Written from the output of ${TEST_BINARY} -functions.\n")
