@@ -23,8 +23,6 @@ public:
     // How many frames from now the next frame that prepares a turn is drawn: 1 to 100.
     static int framesUntilTurn() { return kFramesPerTurn - iFramesDrawn % kFramesPerTurn; }
 
-    static constexpr int kFramesPerTurn = 100;
-
 protected:
     void drawScene() override;
 

@@ -55,5 +55,5 @@ void TimedBook::endTick()
 {
     Tick &tick = vecTicks.back();
     tick.dEndMs = now();
-    tick.bTurn = QtBook::frameCount() % BenchBook::kFramesPerTurn == 0;
+    tick.bTurn = QtBook::frameCount() % kFramesPerTurn == 0;
 }

@@ -22,7 +22,6 @@ namespace
 {
 
 constexpr int kTurns = 200;
-constexpr int kFramesPerTurn = 100;
 
 struct Fixture {
     const char *pName;
@@ -127,7 +126,7 @@ int measureTurns(const QString &_sFolder)
     timer.start();
     ProcessMemory::resetPeak();
     for (int turn = 1; turn <= kTurns; ++turn) {
-        while (frames.count() < turn * kFramesPerTurn)
+        while (frames.count() < turn * QtBook::kFramesPerTurn)
             book.grabFramebuffer();
         if (turn == 20)
             iRssTurn20 = ProcessMemory::statusKiB("VmRSS");

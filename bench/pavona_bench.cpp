@@ -50,7 +50,6 @@ constexpr int kLargeFolderFiles = 20000;
 constexpr int kCpuWarmUpMs = 5000;
 constexpr int kCpuMeasureMs = 8000;
 const QSize kPreviewSize(1280, 720);
-constexpr int kFramesPerTurn = BenchBook::kFramesPerTurn;
 
 // One kind of folder the book can show.
 struct Folder {
@@ -403,7 +402,7 @@ bool measureSchedule(const Folder &_folder, const int &_iTurns, Results &_result
     };
     QElapsedTimer clock;
     clock.start();
-    const qint64 iLimitMs = qint64(_iTurns + 3) * kFramesPerTurn * kFrameIntervalMs * 2;
+    const qint64 iLimitMs = qint64(_iTurns + 3) * QtBook::kFramesPerTurn * kFrameIntervalMs * 2;
     while (turnsSeen() < 1 && clock.elapsed() < iLimitMs)
         waitUntil(clock, clock.elapsed() + 100);
     book.clearTicks();
@@ -425,10 +424,11 @@ bool measureSchedule(const Folder &_folder, const int &_iTurns, Results &_result
         return false;
     std::vector<double> vLateMs;
     for (size_t i = 1; i < vTurnStarts.size(); ++i)
-        vLateMs.push_back(vTurnStarts[i] - vTurnStarts[i - 1] - kFramesPerTurn * kFrameIntervalMs);
+        vLateMs.push_back(vTurnStarts[i] - vTurnStarts[i - 1] -
+                          QtBook::kFramesPerTurn * kFrameIntervalMs);
     _results.iScheduleTicks = int(vTicks.size() - 1);
     _results.iScheduleLate = iLate;
-    _results.dDrawnPerTurn = double(iDrawn) / double(vTicks.size() - 1) * kFramesPerTurn;
+    _results.dDrawnPerTurn = double(iDrawn) / double(vTicks.size() - 1) * QtBook::kFramesPerTurn;
     // A turn that came a little early is not late.
     _results.dTurnLateMaxMs = std::max(0.0, *std::max_element(vLateMs.begin(), vLateMs.end()));
     return true;

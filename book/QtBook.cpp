@@ -16,7 +16,6 @@ namespace
 {
 constexpr int kPageWidth = 500;
 constexpr int kPageHeight = 750;
-constexpr int kFramesPerTurn = 100;
 constexpr int kFramesAtRestBeforeDecoding = 2;
 } // namespace
 

@@ -36,6 +36,8 @@ public:
     static QStringList imageFiles(const QString &_sFilePath);
     // Frames counted so far by every book view, drawn or still.
     static int frameCount() { return iFrameCount; }
+    // Every this many frames a leaf turns.
+    static constexpr int kFramesPerTurn = 100;
 
 protected:
     void initializeGL() override;
