@@ -26,6 +26,15 @@ void ProcessMemory::resetPeak()
         clear.write("5");
 }
 
+long ProcessMemory::peakGrowthKiB(const std::function<void()> &_work)
+{
+    resetPeak();
+    // Where the peak starts: the resident size of now, as the reset left it.
+    const long iBaseKiB = statusKiB("VmHWM");
+    _work();
+    return statusKiB("VmHWM") - iBaseKiB;
+}
+
 long ProcessMemory::heapInUseKiB()
 {
     return heapKiB(false);

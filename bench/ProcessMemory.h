@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Memory figures of this process, read from /proc/self.
 class ProcessMemory
 {
@@ -12,9 +14,12 @@ public:
     // leak, growth of the second alone is memory kept back by the allocator.
     static long heapInUseKiB();
     static long heapHeldKiB();
-    // Lets VmHWM start again from the current resident size.
-    static void resetPeak();
+    // How far the resident size peaks above where it was while _work runs, in KiB: the one
+    // way the benchmarks measure a peak.
+    static long peakGrowthKiB(const std::function<void()> &_work);
 
 private:
+    // Lets VmHWM start again from the current resident size.
+    static void resetPeak();
     static long heapKiB(const bool &_bHeld);
 };

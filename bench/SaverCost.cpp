@@ -48,10 +48,8 @@ double SaverCost::cpuCores(const QString &_sFolder, const QSize &_size, const bo
 
 long SaverCost::decodePeakKiB(const QString &_sFile, bool &_bShown)
 {
-    const long iBefore = ProcessMemory::residentKiB();
-    ProcessMemory::resetPeak();
-    _bShown = !PictureLoader(QSize(500, 750)).load(_sFile).isNull();
-    return ProcessMemory::statusKiB("VmHWM") - iBefore;
+    return ProcessMemory::peakGrowthKiB(
+        [&] { _bShown = !PictureLoader(QSize(500, 750)).load(_sFile).isNull(); });
 }
 
 double SaverCost::processCpuSeconds()

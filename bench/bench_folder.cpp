@@ -84,25 +84,25 @@ void measureDecoding(const QString &_sFolder)
     const PictureLoader loader(QSize(500, 750));
     for (const Fixture &fixture : kFixtures) {
         const QString sFile = _sFolder + "/" + fixture.pName;
-        ProcessMemory::resetPeak();
-        long iBase = ProcessMemory::statusKiB("VmHWM");
         QElapsedTimer timer;
-        timer.start();
-        const bool bShown = !loader.load(sFile).isNull();
-        const qint64 iBoundedMs = timer.elapsed();
-        const long iBoundedKiB = ProcessMemory::statusKiB("VmHWM") - iBase;
+        bool bShown = false;
+        qint64 iBoundedMs = -1;
+        const long iBoundedKiB = ProcessMemory::peakGrowthKiB([&] {
+            timer.start();
+            bShown = !loader.load(sFile).isNull();
+            iBoundedMs = timer.elapsed();
+        });
         // The plain load is skipped for headers it would try to honour at full size.
         long iPlainKiB = -1;
         qint64 iPlainMs = -1;
         if (!QByteArray(fixture.pName).contains("oversized-60000")) {
-            ProcessMemory::resetPeak();
-            iBase = ProcessMemory::statusKiB("VmHWM");
-            timer.restart();
-            QImage plain;
-            if (plain.load(sFile))
-                plain = plain.scaled(500, 750, Qt::KeepAspectRatio, Qt::FastTransformation);
-            iPlainMs = timer.elapsed();
-            iPlainKiB = ProcessMemory::statusKiB("VmHWM") - iBase;
+            iPlainKiB = ProcessMemory::peakGrowthKiB([&] {
+                timer.restart();
+                QImage plain;
+                if (plain.load(sFile))
+                    plain = plain.scaled(500, 750, Qt::KeepAspectRatio, Qt::FastTransformation);
+                iPlainMs = timer.elapsed();
+            });
         }
         std::printf("%-26s %14ld %10lld %16ld %10lld %s\n", fixture.pName, iBoundedKiB,
                     static_cast<long long>(iBoundedMs), iPlainKiB, static_cast<long long>(iPlainMs),
@@ -124,20 +124,21 @@ int measureTurns(const QString &_sFolder)
     long iRssTurn20 = 0;
     QElapsedTimer timer;
     timer.start();
-    ProcessMemory::resetPeak();
-    for (int turn = 1; turn <= kTurns; ++turn) {
-        while (frames.count() < turn * QtBook::kFramesPerTurn)
-            book.grabFramebuffer();
-        if (turn == 20)
-            iRssTurn20 = ProcessMemory::statusKiB("VmRSS");
-        if (turn % 20 == 0)
-            std::printf("turn %3d: VmRSS %ld KiB\n", turn, ProcessMemory::statusKiB("VmRSS"));
-    }
-    const long iRssTurn200 = ProcessMemory::statusKiB("VmRSS");
+    const long iPeakKiB = ProcessMemory::peakGrowthKiB([&] {
+        for (int turn = 1; turn <= kTurns; ++turn) {
+            while (frames.count() < turn * QtBook::kFramesPerTurn)
+                book.grabFramebuffer();
+            if (turn == 20)
+                iRssTurn20 = ProcessMemory::residentKiB();
+            if (turn % 20 == 0)
+                std::printf("turn %3d: VmRSS %ld KiB\n", turn, ProcessMemory::residentKiB());
+        }
+    });
+    const long iRssTurn200 = ProcessMemory::residentKiB();
     std::printf("%d turns (%d frames) in %.1f s; VmRSS turn 20: %ld KiB, turn 200: %ld KiB "
-                "(%+ld KiB); VmHWM over the run: %ld KiB\n",
+                "(%+ld KiB); peak over the run: %+ld KiB\n",
                 kTurns, frames.count(), timer.elapsed() / 1000.0, iRssTurn20, iRssTurn200,
-                iRssTurn200 - iRssTurn20, ProcessMemory::statusKiB("VmHWM"));
+                iRssTurn200 - iRssTurn20, iPeakKiB);
     return 0;
 }
 
