@@ -1,5 +1,8 @@
 #include "BookProbe.h"
 
+#include <QFont>
+#include <QPainter>
+
 #include <limits>
 
 namespace
@@ -79,8 +82,8 @@ int BookProbe::recognisePage(const QImage &_frame, const bool &_bRight, const in
     int iBest = kEmpty;
     double dBest = std::numeric_limits<double>::max();
     for (int iPage = 0; iPage < _iCandidates; ++iPage) {
-        // The page image is shared with the book; it is copied before the next request.
-        const QImage reference = sample(pageImage(iPage)->copy(3, 3, 494, 744));
+        // Made apart from the book, so that a book that numbers its pages wrongly is seen.
+        const QImage reference = sample(numberedPage(iPage, logicalDpiY()).copy(3, 3, 494, 744));
         const double d = distance(seen, reference);
         if (d < dBest) {
             dBest = d;
@@ -88,6 +91,23 @@ int BookProbe::recognisePage(const QImage &_frame, const bool &_bRight, const in
         }
     }
     return iBest;
+}
+
+QImage BookProbe::numberedPage(const int &_iPage, const int &_iDpi)
+{
+    QImage page(500, 750, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setPen(Qt::black);
+    painter.drawRect(page.rect());
+    // Bold italic, twice the resolution high: two inches of a serif face.
+    QFont font("Times new roman");
+    font.setBold(true);
+    font.setItalic(true);
+    font.setPixelSize(2 * _iDpi);
+    painter.setFont(font);
+    painter.drawText(page.rect(), Qt::AlignCenter, QString::number(_iPage));
+    return page;
 }
 
 QColor BookProbe::pageColor(const QImage &_frame, const bool &_bRight) const

@@ -29,6 +29,9 @@ public:
     // A point in the upper part of a resting page of a book that fills _view, clear of the
     // page number.
     static QPoint pageSpot(const QSize &_view, const bool &_bRight);
+    // A white page with the number _iPage, made here as the book's generated pages should look,
+    // to tell which number a page shows; its text is drawn at _iDpi.
+    static QImage numberedPage(const int &_iPage, const int &_iDpi);
     // The numbered page (0 to _iCandidates - 1) that the side of the frame shows most
     // closely, or kEmpty when that side is black.
     int recognisePage(const QImage &_frame, const bool &_bRight, const int &_iCandidates = 10);

@@ -25,6 +25,8 @@ private slots:
     void turnsEveryHundredFrames();
     void flipSweepsOverTheLeftSide();
     void generatedPageIsWhiteWithItsNumber();
+    void generatedPageShowsItsOwnNumber_data();
+    void generatedPageShowsItsOwnNumber();
     void stillStretchDrawsNothing();
     void turnScheduleInTicks_data();
     void turnScheduleInTicks();
@@ -125,6 +127,45 @@ void TestBook::generatedPageIsWhiteWithItsNumber()
         for (int x = 0; x < 500; ++x)
             iInkTwo += qGray(twoDigits.pixel(x, y)) < 128;
     QVERIFY(iInkTwo > iInk);
+}
+
+void TestBook::generatedPageShowsItsOwnNumber_data()
+{
+    QTest::addColumn<int>("iPage");
+    for (const int iPage : {0, 1, 2, 7, 9, 10, 19, 88, 99, 100, 123, 4567})
+        QTest::newRow(qPrintable(QString::number(iPage))) << iPage;
+}
+
+// The number's ink, read pixel by pixel, is that of the page's own number drawn apart from the
+// book, and not that of its neighbours.
+void TestBook::generatedPageShowsItsOwnNumber()
+{
+    QFETCH(int, iPage);
+    BookProbe book;
+    const QImage page = book.pageImage(iPage)->copy();
+    // Inside the outline, dark or light.
+    const auto differingPixels = [&page](const QImage &_reference) {
+        int iDiffering = 0;
+        for (int y = 2; y < page.height() - 2; ++y)
+            for (int x = 2; x < page.width() - 2; ++x)
+                iDiffering +=
+                    (qGray(page.pixel(x, y)) < 128) != (qGray(_reference.pixel(x, y)) < 128);
+        return iDiffering;
+    };
+    int iInk = 0;
+    for (int y = 2; y < page.height() - 2; ++y)
+        for (int x = 2; x < page.width() - 2; ++x)
+            iInk += qGray(page.pixel(x, y)) < 128;
+    const int iOwn = differingPixels(BookProbe::numberedPage(iPage, book.logicalDpiY()));
+    QVERIFY2(iOwn <= iInk / 50,
+             qPrintable(QString("%1 of %2 ink pixels differ").arg(iOwn).arg(iInk)));
+    for (const int iOther : {iPage - 1, iPage + 1, iPage * 10, iPage / 10}) {
+        if (iOther < 0 || iOther == iPage)
+            continue;
+        const int iDiffering = differingPixels(BookProbe::numberedPage(iOther, book.logicalDpiY()));
+        QVERIFY2(iDiffering > 4 * iOwn + 100,
+                 qPrintable(QString("page %1 looks like %2").arg(iPage).arg(iOther)));
+    }
 }
 
 // Between flips the scene does not move: those ticks, the one that prepares the turn among
