@@ -3,8 +3,10 @@
 #include "book/SettingsFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,8 +81,10 @@ void TestSettings::settingsUnwritable_data()
     // Makes the settings file unwritable; permissions do not stop root.
     QTest::addColumn<IniChange>("block");
     QTest::addColumn<bool>("byPermissions");
-    QTest::newRow("settings file is a folder")
-        << IniChange([](const QString &_sIni) { return QDir().mkpath(_sIni); }) << false;
+    // A folder of that name, with something of the user's in it.
+    QTest::newRow("settings file is a folder") << IniChange([](const QString &_sIni) {
+        return QDir().mkpath(_sIni) && PictureFixtures::writeBytes(_sIni + "/notes.txt", "mine");
+    }) << false;
     QTest::newRow("read-only settings file") << IniChange([](const QString &_sIni) {
         return SettingsFile::writeFilePath(_sIni, "/old") &&
                QFile::setPermissions(_sIni, QFile::ReadOwner);
@@ -101,13 +105,28 @@ void TestSettings::settingsUnwritable()
     QVERIFY(dir.isValid());
     const QString sIni = dir.filePath("Pavona.ini");
     QVERIFY(block(sIni));
+    // Every file below the folder, with its bytes: a failed write leaves all as it was, with
+    // nothing half written beside it.
+    const auto snapshot = [&dir] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString sPath = it.next();
+            QFile file(sPath);
+            files.insert(sPath, it.fileInfo().isFile() && file.open(QIODevice::ReadOnly)
+                                    ? file.readAll()
+                                    : QByteArray("(folder)"));
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = snapshot();
     const bool bWritten = SettingsFile::writeFilePath(sIni, "/new/folder");
-    // Read the bytes: QSettings keeps an unsaved value in memory for the same file.
-    QFile file(sIni);
-    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The bytes: QSettings keeps an unsaved value in memory for the same file.
+    const QMap<QString, QByteArray> after = snapshot();
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!bWritten);
-    QVERIFY(!content.contains("/new/folder"));
+    QCOMPARE(after, before);
 }
 
 void TestSettings::settingsUnreadable_data()
