@@ -185,8 +185,11 @@ void TestLoader::pixelCap()
     QVERIFY(PictureFixtures::writeSolid(sFile, QSize(300, 200), paletteColor(3)));
     QCOMPARE(PictureLoader(QSize(500, 750), 300 * 200).load(sFile).size(), QSize(500, 333));
     QVERIFY(PictureLoader(QSize(500, 750), 300 * 200 - 1).load(sFile).isNull());
-    // The cap lets a 24-megapixel photo through, and the largest JPEG there is.
-    QVERIFY(PictureLoader::kMaxPixels >= 6000 * 4000);
+    // The cap lets a 24-megapixel picture through even where nothing decodes it smaller (PNG),
+    // and the largest JPEG there is.
+    const QString sLarge = dir.filePath("large.png");
+    QVERIFY(PictureFixtures::writeSolid(sLarge, QSize(6000, 4000), paletteColor(3)));
+    QCOMPARE(PictureLoader(QSize(500, 750)).load(sLarge).size(), QSize(500, 333));
     QVERIFY(PictureLoader::decodedPixels("jpeg", QSize(65500, 65500), QSize(500, 500)) <=
             PictureLoader::kMaxPixels);
 }
