@@ -81,6 +81,7 @@ QString makeFolder(const QTemporaryDir &_tmp, const QString &_sName)
 }
 
 struct DialogParts {
+    Pavona3F *pDialog = nullptr;
     QtBook *pBook = nullptr;
     QLineEdit *pLineEdit = nullptr;
     QtButtonDirOpen *pBrowse = nullptr;
@@ -88,9 +89,10 @@ struct DialogParts {
     QPushButton *pCancel = nullptr;
 };
 
-DialogParts partsOf(const Pavona3F &_dialog)
+DialogParts partsOf(Pavona3F &_dialog)
 {
     DialogParts parts;
+    parts.pDialog = &_dialog;
     parts.pBook = _dialog.findChild<QtBook *>();
     parts.pLineEdit = _dialog.findChild<QLineEdit *>();
     parts.pBrowse = _dialog.findChild<QtButtonDirOpen *>();
@@ -113,6 +115,41 @@ DialogAction pressEnter()
 {
     return [](const DialogParts &_parts) { QTest::keyClick(_parts.pLineEdit, Qt::Key_Return); };
 }
+
+// What the user does in the folder chooser, which offers the folder given.
+using ChooserAction = std::function<void(QFileDialog *, const QString &)>;
+
+// As a user would: picks the folder in the list once it shows, then "Choose".
+void chooseFolder(QFileDialog *_pChooser, const QString &_sFolder)
+{
+    auto *pList = _pChooser->findChild<QListView *>("listView");
+    auto *pModel = _pChooser->findChild<QFileSystemModel *>();
+    QVERIFY(pList && pModel && pList->model() == pModel);
+    QTRY_VERIFY(!pList->visualRect(pModel->index(_sFolder)).isEmpty());
+    const QRect item = pList->visualRect(pModel->index(_sFolder));
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    QCOMPARE(_pChooser->selectedFiles(), QStringList{_sFolder});
+    auto *pButtons = _pChooser->findChild<QDialogButtonBox *>("buttonBox");
+    QVERIFY(pButtons);
+    QTest::mouseClick(pButtons->button(QDialogButtonBox::Open), Qt::LeftButton);
+}
+
+void cancelChooser(QFileDialog *_pChooser, const QString &)
+{
+    QTest::keyClick(_pChooser, Qt::Key_Escape);
+}
+
+// The folder vanishes between the choice and its use.
+void chooseVanishingFolder(QFileDialog *_pChooser, const QString &_sFolder)
+{
+    QObject::connect(_pChooser, &QFileDialog::accepted,
+                     [_sFolder] { QDir(_sFolder).removeRecursively(); });
+    chooseFolder(_pChooser, _sFolder);
+}
+
+// Puts something in the way of the settings file, or takes it away again; false when that
+// could not be done.
+using IniObstacle = std::function<bool(const QTemporaryDir &)>;
 
 // Replaces the line edit's text the way a user does: select all, then type or delete.
 void retype(QLineEdit *_pLineEdit, const QString &_sText)
@@ -142,15 +179,16 @@ QImage grabOnScreen(const QWidget &_widget)
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
 Q_DECLARE_METATYPE(DialogAction)
+Q_DECLARE_METATYPE(ChooserAction)
+Q_DECLARE_METATYPE(IniObstacle)
 
 class TestDialog : public QObject
 {
     Q_OBJECT
 
 public slots:
-    // Helpers, not test functions: QTest runs private slots only.
+    // A helper, not a test function: QTest runs private slots only.
     void slotPollModal();
-    void slotRemoveChosenFolder();
 
 private slots:
     void init();
@@ -178,7 +216,6 @@ private:
     std::function<void(QWidget *)> onModal;
     QPointer<QWidget> pSeenModal;
     int iModals = 0;
-    QString sFolderToRemove;
 };
 
 void TestDialog::slotPollModal()
@@ -192,11 +229,6 @@ void TestDialog::slotPollModal()
         onModal(pModal);
     else
         pModal->close();
-}
-
-void TestDialog::slotRemoveChosenFolder()
-{
-    QDir(sFolderToRemove).removeRecursively();
 }
 
 void TestDialog::init()
@@ -311,18 +343,24 @@ void TestDialog::quietTime()
 
 void TestDialog::cancelKeepsFile_data()
 {
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<DialogAction>("leave");
     QTest::addColumn<bool>("fileBefore");
 
-    QTest::newRow("Cancel button") << "cancel" << true;
-    QTest::newRow("Escape key") << "escape" << true;
-    QTest::newRow("window closed") << "close" << true;
-    QTest::newRow("Cancel button, no settings file") << "cancel" << false;
+    const DialogAction clickCancel = [](const DialogParts &_parts) {
+        QTest::mouseClick(_parts.pCancel, Qt::LeftButton);
+    };
+    QTest::newRow("Cancel button") << clickCancel << true;
+    QTest::newRow("Escape key") << DialogAction([](const DialogParts &_parts) {
+        QTest::keyClick(_parts.pLineEdit, Qt::Key_Escape);
+    }) << true;
+    QTest::newRow("window closed")
+        << DialogAction([](const DialogParts &_parts) { _parts.pDialog->close(); }) << true;
+    QTest::newRow("Cancel button, no settings file") << clickCancel << false;
 }
 
 void TestDialog::cancelKeepsFile()
 {
-    QFETCH(QString, how);
+    QFETCH(DialogAction, leave);
     QFETCH(bool, fileBefore);
     const QString sOld = makeFolder(tmp, "old");
     const QString sNew = makeFolder(tmp, "new");
@@ -337,12 +375,7 @@ void TestDialog::cancelKeepsFile()
     retype(parts.pLineEdit, sNew);
     QTRY_COMPARE(parts.pBook->filePath(), sNew);
 
-    if (how == "cancel")
-        QTest::mouseClick(parts.pCancel, Qt::LeftButton);
-    else if (how == "escape")
-        QTest::keyClick(parts.pLineEdit, Qt::Key_Escape);
-    else
-        dialog.close();
+    leave(parts);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(QFile::exists(iniPath()), fileBefore);
@@ -354,20 +387,26 @@ void TestDialog::cancelKeepsFile()
 void TestDialog::browseOpensChooser_data()
 {
     QTest::addColumn<Qt::MouseButton>("button");
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<ChooserAction>("inChooser");
+    // Whether the chosen folder reaches the line edit.
+    QTest::addColumn<bool>("bTaken");
 
-    QTest::newRow("left button, folder chosen") << Qt::LeftButton << "choose";
-    QTest::newRow("right button, folder chosen") << Qt::RightButton << "choose";
-    QTest::newRow("middle button, folder chosen") << Qt::MiddleButton << "choose";
-    QTest::newRow("left button, chooser cancelled") << Qt::LeftButton << "cancel";
-    QTest::newRow("right button, chooser cancelled") << Qt::RightButton << "cancel";
-    QTest::newRow("left button, chosen folder gone") << Qt::LeftButton << "gone";
+    const ChooserAction choose = &chooseFolder;
+    const ChooserAction cancel = &cancelChooser;
+    QTest::newRow("left button, folder chosen") << Qt::LeftButton << choose << true;
+    QTest::newRow("right button, folder chosen") << Qt::RightButton << choose << true;
+    QTest::newRow("middle button, folder chosen") << Qt::MiddleButton << choose << true;
+    QTest::newRow("left button, chooser cancelled") << Qt::LeftButton << cancel << false;
+    QTest::newRow("right button, chooser cancelled") << Qt::RightButton << cancel << false;
+    QTest::newRow("left button, chosen folder gone")
+        << Qt::LeftButton << ChooserAction(&chooseVanishingFolder) << false;
 }
 
 void TestDialog::browseOpensChooser()
 {
     QFETCH(Qt::MouseButton, button);
-    QFETCH(QString, action);
+    QFETCH(ChooserAction, inChooser);
+    QFETCH(bool, bTaken);
     const QString sStart = makeFolder(tmp, "start");
     const QString sChosen = makeFolder(tmp, "start/chosen");
     writeIni(sStart);
@@ -387,26 +426,7 @@ void TestDialog::browseOpensChooser()
         sTitle = pChooser->windowTitle();
         sStartShown = pChooser->directory().absolutePath();
         bDirsOnly = pChooser->testOption(QFileDialog::ShowDirsOnly);
-        if (action == "cancel") {
-            QTest::keyClick(pChooser, Qt::Key_Escape);
-            return;
-        }
-        if (action == "gone") {
-            // The folder vanishes between the choice and its use.
-            sFolderToRemove = sChosen;
-            connect(pChooser, SIGNAL(accepted()), this, SLOT(slotRemoveChosenFolder()));
-        }
-        // As a user would: pick the folder in the list once it shows, then "Choose".
-        auto *pList = pChooser->findChild<QListView *>("listView");
-        auto *pModel = pChooser->findChild<QFileSystemModel *>();
-        QVERIFY(pList && pModel && pList->model() == pModel);
-        QTRY_VERIFY(!pList->visualRect(pModel->index(sChosen)).isEmpty());
-        const QRect item = pList->visualRect(pModel->index(sChosen));
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
-        QCOMPARE(pChooser->selectedFiles(), QStringList{sChosen});
-        auto *pButtons = pChooser->findChild<QDialogButtonBox *>("buttonBox");
-        QVERIFY(pButtons);
-        QTest::mouseClick(pButtons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        inChooser(pChooser, sChosen);
     });
     QSignalSpy clicked(parts.pBrowse, SIGNAL(clicked()));
     QTest::mousePress(parts.pBrowse, button);
@@ -420,7 +440,7 @@ void TestDialog::browseOpensChooser()
     QCOMPARE(clicked.count(), 0);
     QVERIFY(!parts.pBrowse->isDown());
     QVERIFY(dialog.isVisible());
-    if (action == "choose") {
+    if (bTaken) {
         QCOMPARE(parts.pLineEdit->text(), sChosen);
         // Like a typed folder, it reaches the preview only after the quiet time.
         QCOMPARE(parts.pBook->filePath(), sStart);
@@ -554,33 +574,38 @@ void TestDialog::layoutAndTexts()
 
 void TestDialog::unwritableSettings_data()
 {
-    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<IniObstacle>("block");
+    QTest::addColumn<IniObstacle>("unblock");
     QTest::addColumn<QString>("reason");
 
-    // As root, file permissions stop no write; these two stop it all the same.
-    QTest::newRow("a folder named Pavona.ini") << "folder"
-                                               << "directory";
-    QTest::newRow("a link into a missing folder") << "link"
+    // As root, file permissions stop no write; these stop it all the same.
+    QTest::newRow("a folder named Pavona.ini")
+        << IniObstacle([](const QTemporaryDir &) { return QDir().mkpath(iniPath()); })
+        << IniObstacle([](const QTemporaryDir &) { return QDir(iniPath()).removeRecursively(); })
+        << "directory";
+    QTest::newRow("a link into a missing folder") << IniObstacle([](const QTemporaryDir &_tmp) {
+        return QDir().mkpath(QFileInfo(iniPath()).absolutePath()) &&
+               QFile::link(_tmp.path() + "/missing/Pavona.ini", iniPath());
+    }) << IniObstacle([](const QTemporaryDir &) { return QFile::remove(iniPath()); })
                                                   << "No such file or directory";
-    QTest::newRow("a configuration folder under a file") << "config"
-                                                         << "does not exist";
+    QTest::newRow("a configuration folder under a file")
+        << IniObstacle([](const QTemporaryDir &_tmp) {
+               writeBytes(_tmp.path() + "/file", "not a folder");
+               qputenv("XDG_CONFIG_HOME", (_tmp.path() + "/file/config").toUtf8());
+               return QFile::exists(_tmp.path() + "/file");
+           })
+        << IniObstacle(
+               [](const QTemporaryDir &_tmp) { return QFile::remove(_tmp.path() + "/file"); })
+        << "does not exist";
 }
 
 void TestDialog::unwritableSettings()
 {
-    QFETCH(QString, obstacle);
+    QFETCH(IniObstacle, block);
+    QFETCH(IniObstacle, unblock);
     QFETCH(QString, reason);
     const QByteArray sConfigHome = qgetenv("XDG_CONFIG_HOME");
-    const QString sBlocker = tmp.path() + "/file";
-    if (obstacle == "folder") {
-        QVERIFY(QDir().mkpath(iniPath()));
-    } else if (obstacle == "link") {
-        QVERIFY(QDir().mkpath(QFileInfo(iniPath()).absolutePath()));
-        QVERIFY(QFile::link(tmp.path() + "/missing/Pavona.ini", iniPath()));
-    } else {
-        writeBytes(sBlocker, "not a folder");
-        qputenv("XDG_CONFIG_HOME", (sBlocker + "/config").toUtf8());
-    }
+    QVERIFY(block(tmp));
     const QString sNew = makeFolder(tmp, "new");
     Pavona3F dialog;
     showDialog(dialog);
@@ -607,12 +632,7 @@ void TestDialog::unwritableSettings()
     QCOMPARE(parts.pBook->filePath(), sNew);
 
     // Once the obstacle is gone, OK saves and closes without a word.
-    if (obstacle == "folder")
-        QVERIFY(QDir(iniPath()).removeRecursively());
-    else if (obstacle == "link")
-        QVERIFY(QFile::remove(iniPath()));
-    else
-        QVERIFY(QFile::remove(sBlocker));
+    QVERIFY(unblock(tmp));
     QTest::mouseClick(parts.pOk, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
