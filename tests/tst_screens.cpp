@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,7 +132,35 @@ void expectNormalEnd(SaverProcess &_saver, XHarness &_x)
 
 const QStringList kTwoMonitors{"800x600x24", "640x480x24"};
 
+// Input as a user gives it on one screen.
+using UserInput = std::function<void(XHarness &)>;
+
+UserInput key()
+{
+    return [](XHarness &_x) { _x.pressKey(kKeysymA); };
+}
+
+UserInput button(const uint8_t &_iButton)
+{
+    return [_iButton](XHarness &_x) { _x.clickButton(_iButton); };
+}
+
+UserInput wheel()
+{
+    return [](XHarness &_x) {
+        _x.clickButton(4);
+        _x.clickButton(5);
+    };
+}
+
+UserInput nothing()
+{
+    return [](XHarness &) {};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(UserInput)
 
 class TestScreens : public QObject
 {
@@ -198,21 +227,22 @@ void TestScreens::inputOnCoverEnds_data()
 {
     QTest::addColumn<int>("iBookMoves");
     QTest::addColumn<int>("iCoverMoves");
-    QTest::addColumn<QString>("sThen");
+    // Given on the cover after the moves.
+    QTest::addColumn<UserInput>("then");
     QTest::addColumn<bool>("bEnds");
-    QTest::newRow("key") << 0 << 1 << "key" << true;
-    QTest::newRow("left button") << 0 << 1 << "button 1" << true;
-    QTest::newRow("right button") << 0 << 1 << "button 3" << true;
-    QTest::newRow("wheel") << 0 << 1 << "wheel" << false;
-    QTest::newRow("eleven moves on both screens") << 5 << 6 << QString() << false;
-    QTest::newRow("twelve moves on both screens") << 6 << 6 << QString() << true;
+    QTest::newRow("key") << 0 << 1 << key() << true;
+    QTest::newRow("left button") << 0 << 1 << button(1) << true;
+    QTest::newRow("right button") << 0 << 1 << button(3) << true;
+    QTest::newRow("wheel") << 0 << 1 << wheel() << false;
+    QTest::newRow("eleven moves on both screens") << 5 << 6 << nothing() << false;
+    QTest::newRow("twelve moves on both screens") << 6 << 6 << nothing() << true;
 }
 
 void TestScreens::inputOnCoverEnds()
 {
     QFETCH(int, iBookMoves);
     QFETCH(int, iCoverMoves);
-    QFETCH(QString, sThen);
+    QFETCH(UserInput, then);
     QFETCH(bool, bEnds);
     Desktop desktop(kTwoMonitors, {}, 2);
     QVERIFY(desktop.isValid());
@@ -224,13 +254,7 @@ void TestScreens::inputOnCoverEnds()
 
     moveOn(book, iBookMoves);
     moveOn(cover, iCoverMoves);
-    if (sThen == "key")
-        cover.pressKey(kKeysymA);
-    else if (sThen == "wheel") {
-        cover.clickButton(4);
-        cover.clickButton(5);
-    } else if (!sThen.isEmpty())
-        cover.clickButton(uint8_t(sThen.section(' ', 1).toInt()));
+    then(cover);
     if (!bEnds) {
         QVERIFY(!saver.waitForExit(1500));
         QVERIFY(showsSaver(desktop));
