@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace
@@ -85,6 +87,66 @@ QByteArray validationErrors(const QString &_sFile)
     return sErrors;
 }
 
+// Checks a staged file (_sFile, in the staging folder _sStage) as its kind needs, and gives
+// the text in which its row looks for words.
+using FileCheck =
+    std::function<void(const QString &_sFile, const QString &_sStage, QByteArray &_sText)>;
+
+void checkProgram(const QString &_sFile, const QString &, QByteArray &)
+{
+    const QFileInfo info(_sFile);
+    QVERIFY(info.isExecutable() && !info.isSymLink());
+    // Run as installed: a window id that names no window is an error of its own.
+    const Run program = run(_sFile, {"--window-id", "0x0"});
+    QCOMPARE(program.iExitCode, 1);
+    QVERIFY2(program.sOutput.startsWith("Pavona: "), program.sOutput.constData());
+}
+
+// The link as written, which must stay relative to work wherever it is installed.
+void checkLink(const QString &_sFile, const QString &_sStage, QByteArray &_sText)
+{
+    QCOMPARE(QFileInfo(_sFile).canonicalFilePath(),
+             QFileInfo(_sStage + "/" + kProgram).canonicalFilePath());
+    char aTarget[4096] = {};
+    const ssize_t iLength = ::readlink(QFile::encodeName(_sFile), aTarget, sizeof aTarget - 1);
+    _sText = QByteArray(aTarget, int(qMax<ssize_t>(iLength, 0)));
+}
+
+void checkIcon(const QString &_sFile, const QString &, QByteArray &)
+{
+    QCOMPARE(QImage(_sFile).size(), QSize(32, 32));
+}
+
+void checkManualPage(const QString &_sFile, const QString &, QByteArray &_sText)
+{
+    const Run groff = run("sh", {"-c", "gzip -dc \"$1\" | groff -man -ww -z 2>&1", "_", _sFile});
+    QCOMPARE(groff.iExitCode, 0);
+    QCOMPARE(groff.sOutput, QByteArray());
+    // The text as the reader sees it, without the typesetting of dashes.
+    _sText = run("sh", {"-c", "gzip -dc \"$1\" | groff -man -Tutf8 -P-cbou 2>&1", "_", _sFile})
+                 .sOutput.replace("\xe2\x80\x90", "-")
+                 .replace("\xe2\x88\x92", "-");
+}
+
+void checkXml(const QString &_sFile, const QString &, QByteArray &_sText)
+{
+    const Run xmllint = run("xmllint", {"--noout", _sFile});
+    QVERIFY2(xmllint.iExitCode == 0, xmllint.sOutput.constData());
+    _sText = readFile(_sFile);
+}
+
+void checkDesktopFile(const QString &_sFile, const QString &, QByteArray &_sText)
+{
+    const QByteArray sErrors = validationErrors(_sFile);
+    QVERIFY2(sErrors.isEmpty(), sErrors.constData());
+    _sText = readFile(_sFile);
+}
+
+void checkText(const QString &_sFile, const QString &, QByteArray &_sText)
+{
+    _sText = readFile(_sFile);
+}
+
 // The settings of the user whose home is _sHome name a folder with one red picture.
 bool writeRedPictures(const QString &_sHome)
 {
@@ -126,6 +188,8 @@ QImage grabScreen(const int &_iScreen)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FileCheck)
+
 class TestInstall : public QObject
 {
     Q_OBJECT
@@ -158,34 +222,32 @@ void TestInstall::initTestCase()
 void TestInstall::stagedFiles_data()
 {
     QTest::addColumn<QString>("sPath");
-    // How the file is checked: "program", "link", "xml", "desktop", "icon", "man" or "text".
-    QTest::addColumn<QString>("sKind");
+    // How the file is checked, as its kind needs.
+    QTest::addColumn<FileCheck>("check");
     QTest::addColumn<QStringList>("listContains");
     QTest::addColumn<QStringList>("listAbsent");
-    QTest::newRow("program") << kProgram << "program" << QStringList() << QStringList();
-    QTest::newRow("link on PATH") << "usr/bin/pavona"
-                                  << "link" << QStringList{"../libexec/xscreensaver/pavona"}
-                                  << QStringList();
+    QTest::newRow("program") << kProgram << FileCheck(&checkProgram) << QStringList()
+                             << QStringList();
+    QTest::newRow("link on PATH") << "usr/bin/pavona" << FileCheck(&checkLink)
+                                  << QStringList{"../libexec/xscreensaver/pavona"} << QStringList();
     QTest::newRow("xscreensaver options")
-        << "usr/share/xscreensaver/config/pavona.xml"
-        << "xml"
+        << "usr/share/xscreensaver/config/pavona.xml" << FileCheck(&checkXml)
         << QStringList{"name=\"pavona\"",     "gl=\"yes\"",         "<command arg=\"--root\"/>",
                        "<file id=\"folder\"", "arg=\"--folder %\"", "<_description>"}
         << QStringList();
     QTest::newRow("MATE's entry") << "usr/share/applications/screensavers/pavona.desktop"
-                                  << "desktop"
+                                  << FileCheck(&checkDesktopFile)
                                   << QStringList{"\nExec=/usr/libexec/xscreensaver/pavona --root\n",
                                                  "\nTryExec=/usr/libexec/xscreensaver/pavona\n",
                                                  "\nCategories=Screensaver;\n", "\nName=Pavona\n"}
                                   << QStringList{"OnlyShowIn"};
     QTest::newRow("menu entry of the settings")
-        << "usr/share/applications/pavona.desktop"
-        << "desktop" << QStringList{"\nExec=pavona\n", "\nIcon=pavona\n", "\nName=Pavona\n"}
+        << "usr/share/applications/pavona.desktop" << FileCheck(&checkDesktopFile)
+        << QStringList{"\nExec=pavona\n", "\nIcon=pavona\n", "\nName=Pavona\n"}
         << QStringList{"Screensaver"};
     QTest::newRow("icon") << "usr/share/icons/hicolor/32x32/apps/pavona.png"
-                          << "icon" << QStringList() << QStringList();
-    QTest::newRow("manual page") << "usr/share/man/man6/pavona.6.gz"
-                                 << "man"
+                          << FileCheck(&checkIcon) << QStringList() << QStringList();
+    QTest::newRow("manual page") << "usr/share/man/man6/pavona.6.gz" << FileCheck(&checkManualPage)
                                  << QStringList{"--root",
                                                 "--window-id",
                                                 "--folder",
@@ -194,54 +256,22 @@ void TestInstall::stagedFiles_data()
                                                 "XDG_CONFIG_HOME",
                                                 "~/.xscreensaver"}
                                  << QStringList();
-    QTest::newRow("copyright") << "usr/share/doc/pavona/copyright"
-                               << "text" << QStringList{"Pavona"} << QStringList();
+    QTest::newRow("copyright") << "usr/share/doc/pavona/copyright" << FileCheck(&checkText)
+                               << QStringList{"Pavona"} << QStringList();
 }
 
 void TestInstall::stagedFiles()
 {
     QFETCH(QString, sPath);
-    QFETCH(QString, sKind);
+    QFETCH(FileCheck, check);
     QFETCH(QStringList, listContains);
     QFETCH(QStringList, listAbsent);
     const QString sFile = stageDir.filePath(sPath);
-    const QFileInfo info(sFile);
-    QVERIFY2(info.exists(), qPrintable(sFile));
+    QVERIFY2(QFileInfo::exists(sFile), qPrintable(sFile));
     QByteArray sContent;
-    if (sKind == "program") {
-        QVERIFY(info.isExecutable() && !info.isSymLink());
-        // Run as installed: a window id that names no window is an error of its own.
-        const Run program = run(sFile, {"--window-id", "0x0"});
-        QCOMPARE(program.iExitCode, 1);
-        QVERIFY2(program.sOutput.startsWith("Pavona: "), program.sOutput.constData());
-    } else if (sKind == "link") {
-        QCOMPARE(info.canonicalFilePath(),
-                 QFileInfo(stageDir.filePath(kProgram)).canonicalFilePath());
-        // The link as written, which must stay relative to work wherever it is installed.
-        char aTarget[4096] = {};
-        const ssize_t iLength = ::readlink(QFile::encodeName(sFile), aTarget, sizeof aTarget - 1);
-        sContent = QByteArray(aTarget, int(qMax<ssize_t>(iLength, 0)));
-    } else if (sKind == "icon") {
-        QCOMPARE(QImage(sFile).size(), QSize(32, 32));
-    } else if (sKind == "man") {
-        sContent = readGzip(sFile);
-        const Run groff = run("sh", {"-c", "gzip -dc \"$1\" | groff -man -ww -z 2>&1", "_", sFile});
-        QCOMPARE(groff.iExitCode, 0);
-        QCOMPARE(groff.sOutput, QByteArray());
-        // The text as the reader sees it, without the typesetting of dashes.
-        sContent = run("sh", {"-c", "gzip -dc \"$1\" | groff -man -Tutf8 -P-cbou 2>&1", "_", sFile})
-                       .sOutput.replace("\xe2\x80\x90", "-")
-                       .replace("\xe2\x88\x92", "-");
-    } else {
-        sContent = readFile(sFile);
-    }
-    if (sKind == "xml") {
-        const Run xmllint = run("xmllint", {"--noout", sFile});
-        QVERIFY2(xmllint.iExitCode == 0, xmllint.sOutput.constData());
-    } else if (sKind == "desktop") {
-        const QByteArray sErrors = validationErrors(sFile);
-        QVERIFY2(sErrors.isEmpty(), sErrors.constData());
-    }
+    check(sFile, stageDir.path(), sContent);
+    if (QTest::currentTestFailed())
+        return;
     for (const QString &sText : listContains)
         QVERIFY2(sContent.contains(sText.toUtf8()), qPrintable(sText));
     for (const QString &sText : listAbsent)
