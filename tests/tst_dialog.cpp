@@ -269,9 +269,9 @@ void TestDialog::watchModals(const std::function<void(QWidget *)> &_handler)
 
 void TestDialog::quietTime_data()
 {
-    QTest::addColumn<QStringList>("edits");
-    QTest::addColumn<int>("waitBeforeOk");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("listEdits");
+    QTest::addColumn<int>("iWaitBeforeOk");
+    QTest::addColumn<QString>("sShown");
     QTest::addColumn<DialogAction>("confirm");
 
     // Edits follow each other 300 ms apart; "old" is the folder the settings file held. The
@@ -300,9 +300,9 @@ void TestDialog::quietTime_data()
 
 void TestDialog::quietTime()
 {
-    QFETCH(QStringList, edits);
-    QFETCH(int, waitBeforeOk);
-    QFETCH(QString, shown);
+    QFETCH(QStringList, listEdits);
+    QFETCH(int, iWaitBeforeOk);
+    QFETCH(QString, sShown);
     QFETCH(DialogAction, confirm);
     // Names stand for folders below the temporary folder; "missing" is not among those made.
     const auto folder = [this](const QString &_sName) {
@@ -318,23 +318,23 @@ void TestDialog::quietTime()
     QCOMPARE(parts.pBook->filePath(), folder("old"));
 
     QElapsedTimer sinceLastEdit;
-    for (int i = 0; i < edits.size(); ++i) {
+    for (int i = 0; i < listEdits.size(); ++i) {
         if (i > 0)
             QTest::qWait(300);
-        retype(parts.pLineEdit, folder(edits.at(i)));
+        retype(parts.pLineEdit, folder(listEdits.at(i)));
         sinceLastEdit.start();
     }
-    QTest::qWait(waitBeforeOk);
+    QTest::qWait(iWaitBeforeOk);
     const qint64 iElapsed = sinceLastEdit.elapsed();
-    if (waitBeforeOk < kTooLateMs && iElapsed >= kTooLateMs)
+    if (iWaitBeforeOk < kTooLateMs && iElapsed >= kTooLateMs)
         QSKIP("The machine stalled past the quiet time; this run cannot tell.");
     // The preview's quiet time stays as it was.
-    QCOMPARE(parts.pBook->filePath(), folder(shown));
-    QCOMPARE(parts.pLineEdit->text(), folder(edits.last()));
+    QCOMPARE(parts.pBook->filePath(), folder(sShown));
+    QCOMPARE(parts.pLineEdit->text(), folder(listEdits.last()));
 
     confirm(parts);
-    QCOMPARE(savedFolder(), folder(edits.last()));
-    QCOMPARE(parts.pBook->filePath(), folder(edits.last()));
+    QCOMPARE(savedFolder(), folder(listEdits.last()));
+    QCOMPARE(parts.pBook->filePath(), folder(listEdits.last()));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
     QTest::qWait(100);
@@ -344,7 +344,7 @@ void TestDialog::quietTime()
 void TestDialog::cancelKeepsFile_data()
 {
     QTest::addColumn<DialogAction>("leave");
-    QTest::addColumn<bool>("fileBefore");
+    QTest::addColumn<bool>("bFileBefore");
 
     const DialogAction clickCancel = [](const DialogParts &_parts) {
         QTest::mouseClick(_parts.pCancel, Qt::LeftButton);
@@ -361,13 +361,13 @@ void TestDialog::cancelKeepsFile_data()
 void TestDialog::cancelKeepsFile()
 {
     QFETCH(DialogAction, leave);
-    QFETCH(bool, fileBefore);
+    QFETCH(bool, bFileBefore);
     const QString sOld = makeFolder(tmp, "old");
     const QString sNew = makeFolder(tmp, "new");
     // A layout that QSettings would never write itself, so any rewrite shows.
     const QByteArray before = "; kept as it is\r\n[General]\r\nFilePath = " + sOld.toUtf8() +
                               "\r\n\r\n[Other]\r\nkey=value\r\n";
-    if (fileBefore)
+    if (bFileBefore)
         writeBytes(iniPath(), before);
     Pavona3F dialog;
     showDialog(dialog);
@@ -378,8 +378,8 @@ void TestDialog::cancelKeepsFile()
     leave(parts);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(QFile::exists(iniPath()), fileBefore);
-    if (fileBefore)
+    QCOMPARE(QFile::exists(iniPath()), bFileBefore);
+    if (bFileBefore)
         QCOMPARE(readBytes(iniPath()), before);
     QCOMPARE(iModals, 0);
 }
@@ -576,7 +576,7 @@ void TestDialog::unwritableSettings_data()
 {
     QTest::addColumn<IniObstacle>("block");
     QTest::addColumn<IniObstacle>("unblock");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("sReason");
 
     // As root, file permissions stop no write; these stop it all the same.
     QTest::newRow("a folder named Pavona.ini")
@@ -603,7 +603,7 @@ void TestDialog::unwritableSettings()
 {
     QFETCH(IniObstacle, block);
     QFETCH(IniObstacle, unblock);
-    QFETCH(QString, reason);
+    QFETCH(QString, sReason);
     const QByteArray sConfigHome = qgetenv("XDG_CONFIG_HOME");
     QVERIFY(block(tmp));
     const QString sNew = makeFolder(tmp, "new");
@@ -626,7 +626,7 @@ void TestDialog::unwritableSettings()
     QTest::mouseClick(parts.pOk, Qt::LeftButton);
     QCOMPARE(iModals, 1);
     QVERIFY2(sMessage.contains(QDir::toNativeSeparators(iniPath())), qPrintable(sMessage));
-    QVERIFY2(sMessage.contains(reason, Qt::CaseInsensitive), qPrintable(sMessage));
+    QVERIFY2(sMessage.contains(sReason, Qt::CaseInsensitive), qPrintable(sMessage));
     QCOMPARE(sTitle, QString("Settings"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(parts.pBook->filePath(), sNew);
