@@ -135,6 +135,7 @@ private slots:
     void stagedFiles_data();
     void stagedFiles();
     void debianPackage();
+    void packageBuildsOnlyWhatItInstalls();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
     void mateRunsIt();
@@ -278,6 +279,28 @@ void TestInstall::debianPackage()
     const Run lintian = run("lintian", {sPackage});
     QVERIFY2(lintian.iExitCode == 0 && !("\n" + lintian.sOutput).contains("\nE: "),
              lintian.sOutput.constData());
+}
+
+// The package's build, as the README gives it, compiles the program and nothing of the
+// tests, the benchmarks or the Windows checks.
+void TestInstall::packageBuildsOnlyWhatItInstalls()
+{
+    const QByteArray sReadme = readFile(PAVONA_SOURCE_DIR "/README.md");
+    const QStringList listOptions{"-DBUILD_TESTING=OFF", "-DPAVONA_BUILD_BENCHMARKS=OFF"};
+    for (const QString &sOption : listOptions)
+        QVERIFY2(sReadme.contains(sOption.toUtf8()), qPrintable(sOption));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Run configure =
+        run(CMAKE_COMMAND, QStringList{"-S", PAVONA_SOURCE_DIR, "-B", dir.path()} + listOptions);
+    QVERIFY2(configure.iExitCode == 0, configure.sOutput.constData());
+    const QByteArray sTargets =
+        run(CMAKE_COMMAND, {"--build", dir.path(), "--target", "help"}).sOutput;
+    QVERIFY2(sTargets.contains("... Pavona\n") && sTargets.contains("... pavona_core\n"),
+             sTargets.constData());
+    for (const char *pTarget :
+         {"tst_", "bench", "pavona_testsupport", "WindowsIconTest", "win32", "ResourceTest"})
+        QVERIFY2(!sTargets.contains(pTarget), pTarget);
 }
 
 void TestInstall::xscreensaverRunsIt()
