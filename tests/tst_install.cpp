@@ -135,6 +135,7 @@ private slots:
     void stagedFiles_data();
     void stagedFiles();
     void debianPackage();
+    void packageUpgrades();
     void packageBuildsOnlyWhatItInstalls();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
@@ -193,10 +194,17 @@ void TestInstall::stagedFiles_data()
                                                 "XSCREENSAVER_WINDOW",
                                                 "~/.config/pavona/Pavona.ini",
                                                 "XDG_CONFIG_HOME",
-                                                "~/.xscreensaver"}
+                                                "~/.xscreensaver",
+                                                "GPL-3.0-or-later",
+                                                "/usr/share/common-licenses/GPL-3"}
                                  << QStringList();
-    QTest::newRow("copyright") << "usr/share/doc/pavona/copyright"
-                               << "text" << QStringList{"Pavona"} << QStringList();
+    QTest::newRow("copyright")
+        << "usr/share/doc/pavona/copyright"
+        << "text"
+        << QStringList{"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                       "\nFiles: *\n", "\nLicense: GPL-3+\n",
+                       "either version 3 of the License, or\n (at your option) any later version.",
+                       "\"/usr/share/common-licenses/GPL-3\""} << QStringList();
 }
 
 void TestInstall::stagedFiles()
@@ -276,9 +284,47 @@ void TestInstall::debianPackage()
     for (const char *pPackage :
          {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1"})
         QVERIFY2(sDepends.contains(pPackage), sDepends.constData());
+    // A maintainer that names nobody, or an address of the documentation's examples, is no one
+    // to ask.
+    const QByteArray sMaintainer = run("dpkg-deb", {"-f", sPackage, "Maintainer"}).sOutput;
+    QVERIFY2(sMaintainer.startsWith("The Pavona developers <") && !sMaintainer.contains("example"),
+             sMaintainer.constData());
     const Run lintian = run("lintian", {sPackage});
     QVERIFY2(lintian.iExitCode == 0 && !("\n" + lintian.sOutput).contains("\nE: "),
              lintian.sOutput.constData());
+}
+
+// A package of a later version installs over the one before as an upgrade: into a dpkg
+// database of its own, so that the machine's stays as it was.
+void TestInstall::packageUpgrades()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sRoot = dir.filePath("root");
+    QVERIFY(QDir().mkpath(sRoot + "/var/lib/dpkg/info") &&
+            QDir().mkpath(sRoot + "/var/lib/dpkg/updates") &&
+            PictureFixtures::writeBytes(sRoot + "/var/lib/dpkg/status", ""));
+    const QString sNext = "1.0.1";
+    QByteArray sLog;
+    for (const QString &sVersion : {QString(PAVONA_VERSION), sNext}) {
+        const QString sOut = dir.filePath(sVersion);
+        const Run cpack = run(CPACK_COMMAND, {"-G", "DEB", "-R", sVersion, "--config",
+                                              PAVONA_BINARY_DIR "/CPackConfig.cmake", "-B", sOut});
+        QVERIFY2(cpack.iExitCode == 0, cpack.sOutput.constData());
+        const QStringList listPackages = QDir(sOut).entryList({"*.deb"}, QDir::Files);
+        QCOMPARE(listPackages.size(), 1);
+        // Only the files: the dependencies are the machine's, not this database's.
+        const Run dpkg = run("dpkg", {"--root=" + sRoot, "--log=/dev/null", "--force-depends",
+                                      "--force-script-chrootless", "--force-not-root", "-i",
+                                      sOut + "/" + listPackages.first()});
+        QVERIFY2(dpkg.iExitCode == 0, dpkg.sOutput.constData());
+        sLog = dpkg.sOutput;
+    }
+    QVERIFY2(sLog.contains("over (" PAVONA_VERSION ")"), sLog.constData());
+    const Run query = run(
+        "dpkg-query", {"--admindir=" + sRoot + "/var/lib/dpkg", "-W", "-f=${Version}", "pavona"});
+    QCOMPARE(query.sOutput, sNext.toUtf8());
+    QVERIFY(QFileInfo(sRoot + "/usr/libexec/xscreensaver/pavona").isExecutable());
 }
 
 // The package's build, as the README gives it, compiles the program and nothing of the
