@@ -1,6 +1,8 @@
 #include "DaemonOptions.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace
@@ -34,6 +36,17 @@ QString parseError(const QCommandLineParser &_parser, const QStringList &_listAr
 }
 
 } // namespace
+
+QString DaemonOptions::folderOf(const QString &_sText)
+{
+    // A typed "~/Pictures" reaches us as it was typed; the shell would have expanded it.
+    QString sFolder = _sText;
+    if (sFolder == "~" || sFolder.startsWith("~/"))
+        sFolder = QDir::homePath() + sFolder.mid(1);
+    // xscreensaver's "Browse..." chooses a file: its folder is the one meant.
+    const QFileInfo info(sFolder);
+    return info.isFile() ? info.absolutePath() : sFolder;
+}
 
 bool DaemonOptions::isDaemonCommandLine(const QStringList &_listArguments)
 {
@@ -83,7 +96,7 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
     }
     // A daemon's settings may pass an empty folder for "not chosen"; the settings file's stays.
     bHasFolder = !parser.value(kFolder).isEmpty();
-    sFolder = parser.value(kFolder);
+    sFolder = bHasFolder ? folderOf(parser.value(kFolder)) : QString();
     // The preview's own window wins over the one the daemon would have drawn in.
     if (parser.isSet(kWindowId))
         takeWindow(parser.value(kWindowId), "--" + kWindowId);

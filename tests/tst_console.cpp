@@ -1,8 +1,11 @@
-// The program's answers on the terminal: usage, version and the messages about a wrong daemon
-// option.
+// The program's answers on the terminal: usage, version, the messages about a wrong daemon
+// option, and the folder that "--folder" means.
 
+#include "PictureFixtures.h"
+#include "app/DaemonOptions.h"
 #include "book/SettingsFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +46,8 @@ private slots:
     void answersWithoutDisplay();
     void daemonOptionErrors_data();
     void daemonOptionErrors();
+    void folderOption_data();
+    void folderOption();
 };
 
 void TestConsole::answersWithoutDisplay_data()
@@ -113,6 +118,51 @@ void TestConsole::daemonOptionErrors()
     const Run run = runProgram(listArguments, environment);
     QCOMPARE(run.sError, sError);
     QCOMPARE(run.iExitCode, 1);
+}
+
+void TestConsole::folderOption_data()
+{
+    QTest::addColumn<QString>("sGiven");
+    // HOME stands for the user's home, PICTURES for a folder with one picture.
+    QTest::addColumn<QString>("sFolder");
+    QTest::newRow("folder") << "PICTURES"
+                            << "PICTURES";
+    QTest::newRow("picture chosen by a file chooser") << "PICTURES/red.png"
+                                                      << "PICTURES";
+    QTest::newRow("typed ~/") << "~/Pictures"
+                              << "HOME/Pictures";
+    QTest::newRow("typed ~/ and a picture") << "~/Pictures/red.png"
+                                            << "HOME/Pictures";
+    QTest::newRow("typed ~") << "~"
+                             << "HOME";
+    QTest::newRow("~ of another user") << "~other/Pictures"
+                                       << "~other/Pictures";
+    QTest::newRow("~ not in front") << "PICTURES/~/x"
+                                    << "PICTURES/~/x";
+    QTest::newRow("missing picture") << "PICTURES/gone.png"
+                                     << "PICTURES/gone.png";
+}
+
+void TestConsole::folderOption()
+{
+    QFETCH(QString, sGiven);
+    QFETCH(QString, sFolder);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString sPictures = home.filePath("Pictures");
+    QVERIFY(QDir().mkpath(sPictures));
+    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(30, 45), Qt::red));
+    const QByteArray sOldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto expand = [&](QString _sText) {
+        return _sText.replace("PICTURES", sPictures).replace("HOME", home.path());
+    };
+    DaemonOptions options;
+    const bool bParsed = options.parse({"pavona", "--root", "--folder", expand(sGiven)}, "");
+    qputenv("HOME", sOldHome);
+    QVERIFY(bParsed);
+    QVERIFY(options.hasFolder());
+    QCOMPARE(options.folder(), expand(sFolder));
 }
 
 QTEST_MAIN(TestConsole)
