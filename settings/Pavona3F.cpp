@@ -2,6 +2,7 @@
 
 #include "FolderHint.h"
 #include "QtButtonDirOpen.h"
+#include "QtOutlinedLabel.h"
 #include "book/QtBook.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ const char *const kTitleFamily = "Times new roman";
 
 QLabel *createOverlayLabel(const QString &_sText, const QFont &_font, QWidget *_pParent)
 {
-    auto *pLabel = new QLabel(_sText, _pParent);
+    // Outlined, so that the white lines read over the white pages and photos beneath them.
+    auto *pLabel = new QtOutlinedLabel(_sText, _pParent);
     pLabel->setStyleSheet(kWhiteText);
     pLabel->setFont(_font);
     return pLabel;

@@ -9,6 +9,7 @@
 #include "book/SettingsFile.h"
 #include "settings/Pavona3F.h"
 #include "settings/QtButtonDirOpen.h"
+#include "settings/QtOutlinedLabel.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -28,6 +29,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -151,6 +153,8 @@ private slots:
     void layoutAndTexts();
     void folderHint_data();
     void folderHint();
+    void titleLinesOutlined_data();
+    void titleLinesOutlined();
     void unwritableSettings_data();
     void unwritableSettings();
 
@@ -591,6 +595,54 @@ void TestDialog::folderHint()
     QCOMPARE(iGlyphPixels > 30, !sHint.isEmpty());
     if (!sHint.isEmpty())
         Screenshot::save(screen, "dialog-folder-hint");
+}
+
+void TestDialog::titleLinesOutlined_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("white page") << QColor(Qt::white);
+    QTest::newRow("black scene") << QColor(Qt::black);
+    QTest::newRow("light photo") << QColor(230, 210, 170);
+}
+
+// Every title line of the preview, drawn as the dialog draws it over a plain background:
+// light glyphs inside a dark rim, so that both show whatever lies beneath.
+void TestDialog::titleLinesOutlined()
+{
+    QFETCH(QColor, background);
+    Pavona3F dialog;
+    const QList<QLabel *> overlay =
+        partsOf(dialog).pBook->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(overlay.size(), 5);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, background);
+    page.setPalette(palette);
+    auto *pLayout = new QVBoxLayout(&page);
+    for (const QLabel *pTitle : overlay) {
+        QVERIFY(pTitle->inherits("QtOutlinedLabel"));
+        auto *pLabel = new QtOutlinedLabel(pTitle->text(), &page);
+        pLabel->setStyleSheet(pTitle->styleSheet());
+        pLabel->setFont(pTitle->font());
+        pLabel->setAlignment(pTitle->alignment());
+        pLayout->addWidget(pLabel, 0, Qt::AlignCenter);
+    }
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QLabel *pLabel : page.findChildren<QLabel *>()) {
+        const QRect rect = pLabel->geometry();
+        // A glyph's edge: a light pixel beside a dark one.
+        int iEdges = 0;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+            for (int x = rect.left() + 1; x < rect.right(); ++x)
+                if (qGray(image.pixel(x, y)) > 200 &&
+                    (qGray(image.pixel(x + 1, y)) < 60 || qGray(image.pixel(x, y + 1)) < 60))
+                    ++iEdges;
+        QVERIFY2(iEdges > 20, qPrintable(pLabel->text()));
+    }
+    Screenshot::save(image, "title-lines-" + QString(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void TestDialog::unwritableSettings_data()
