@@ -137,6 +137,8 @@ private slots:
     void debianPackage();
     void packageUpgrades();
     void packageBuildsOnlyWhatItInstalls();
+    void rootCommands_data();
+    void rootCommands();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
     void mateRunsIt();
@@ -347,6 +349,60 @@ void TestInstall::packageBuildsOnlyWhatItInstalls()
     for (const char *pTarget :
          {"tst_", "bench", "pavona_testsupport", "WindowsIconTest", "win32", "ResourceTest"})
         QVERIFY2(!sTargets.contains(pTarget), pTarget);
+}
+
+void TestInstall::rootCommands_data()
+{
+    // Who runs the README's root lines, whether sudo is there, and what runs the command.
+    QTest::addColumn<bool>("bAsRoot");
+    QTest::addColumn<bool>("bSudo");
+    QTest::addColumn<int>("iExitCode");
+    QTest::addColumn<QByteArray>("sOutput");
+    QTest::newRow("root without sudo") << true << false << 0 << QByteArray("0\n");
+    QTest::newRow("root with sudo") << true << true << 0 << QByteArray("0\n");
+    QTest::newRow("user with sudo") << false << true << 0 << QByteArray("sudo: id -u\n");
+    QTest::newRow("user without sudo") << false << false << 1 << QByteArray();
+}
+
+// The lines of the README that need root begin with scripts/as-root.sh, which runs them as
+// they are for root and through sudo for anyone else; here a stand-in for sudo says what it
+// was given.
+void TestInstall::rootCommands()
+{
+    QFETCH(bool, bAsRoot);
+    QFETCH(bool, bSudo);
+    QFETCH(int, iExitCode);
+    QFETCH(QByteArray, sOutput);
+    if (::geteuid() != 0)
+        QSKIP("needs root to try both root and another user");
+    const QByteArray sReadme = readFile(PAVONA_SOURCE_DIR "/README.md");
+    bool bCommand = false;
+    for (const QByteArray &sLine : sReadme.split('\n')) {
+        if (sLine.trimmed().startsWith("```"))
+            bCommand = !bCommand;
+        else if (bCommand && (sLine.contains("apt") || sLine.contains("sudo ")))
+            QVERIFY2(sLine.trimmed().startsWith("bash scripts/as-root.sh "), sLine.constData());
+    }
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    const QString sBin = user.home() + "/bin";
+    QVERIFY(QDir().mkpath(sBin));
+    if (bSudo) {
+        QVERIFY(PictureFixtures::writeBytes(sBin + "/sudo", "#!/bin/sh\necho \"sudo: $*\"\n"));
+        QVERIFY(QFile::setPermissions(sBin + "/sudo", QFile::ReadOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+    }
+    QVERIFY(user.give());
+    const QStringList listCommand{"env",  "PATH=" + sBin + ":/usr/bin:/bin",
+                                  "bash", PAVONA_SOURCE_DIR "/scripts/as-root.sh",
+                                  "id",   "-u"};
+    const QStringList listRun = bAsRoot ? listCommand : user.asUser(listCommand);
+    QProcess process;
+    process.start(listRun.first(), listRun.mid(1));
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), iExitCode);
+    QCOMPARE(process.readAllStandardOutput(), sOutput);
+    QCOMPARE(process.readAllStandardError().count('\n'), iExitCode == 0 ? 0 : 1);
 }
 
 void TestInstall::xscreensaverRunsIt()
