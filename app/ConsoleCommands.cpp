@@ -1,20 +1,26 @@
 #include "ConsoleCommands.h"
 
 #include "PavonaVersion.h"
+#include "XscreensaverList.h"
 #include "book/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QString>
 
 #include <cstdio>
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
 
 const char *const kHelp[] = {"--help", "-h"};
 const char *const kVersion = "--version";
+const char *const kAdd = "--add-to-xscreensaver";
+const char *const kRemove = "--remove-from-xscreensaver";
 
 QString usage()
 {
@@ -23,6 +29,7 @@ QString usage()
                "       pavona --root [--folder DIR]\n"
                "       pavona --window-id ID [--folder DIR]\n"
                "       pavona /s | /p ID\n"
+               "       pavona --add-to-xscreensaver | --remove-from-xscreensaver\n"
                "       pavona --help | --version\n"
                "\n"
                "A screen saver: a book of your pictures lying open in 3D, turning a page every\n"
@@ -38,7 +45,11 @@ QString usage()
                "  /s                          full screen; a key, a button or moving the mouse\n"
                "                              ends it\n"
                "  /p ID                       a preview inside window ID\n"
-               "Information:\n"
+               "xscreensaver:\n"
+               "  --add-to-xscreensaver       add Pavona at the end of the list of savers in\n"
+               "                              ~/.xscreensaver (written from xscreensaver's\n"
+               "                              defaults when missing)\n"
+               "  --remove-from-xscreensaver  take it out of that list again\n"
                "  -h, --help                  show this text\n"
                "  --version                   show the version and licence\n"
                "\n"
@@ -56,6 +67,24 @@ QString version()
            "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
+QString userName()
+{
+    const passwd *pUser = ::getpwuid(::getuid());
+    return pUser && pUser->pw_name ? QString::fromLocal8Bit(pUser->pw_name) : QString("<unknown>");
+}
+
+int editXscreensaver(const bool &_bAdd)
+{
+    // Without the daemon a list of savers would run nothing.
+    const QString sAppDefaults = QStandardPaths::findExecutable("xscreensaver").isEmpty()
+                                     ? QString()
+                                     : XscreensaverList::findAppDefaults();
+    const XscreensaverList list(QDir::homePath() + "/.xscreensaver", sAppDefaults, userName());
+    const XscreensaverList::Outcome outcome = _bAdd ? list.add() : list.remove();
+    std::fprintf(outcome.bOk ? stdout : stderr, "Pavona: %s\n", qPrintable(outcome.sMessage));
+    return outcome.bOk ? 0 : 1;
+}
+
 bool is(const char *_pArgument, const char *_pName)
 {
     return std::strcmp(_pArgument, _pName) == 0;
@@ -68,7 +97,8 @@ bool ConsoleCommands::isConsoleCommand(int _iArgc, char **_pArgv)
     if (_iArgc < 2)
         return false;
     const char *pFirst = _pArgv[1];
-    return is(pFirst, kHelp[0]) || is(pFirst, kHelp[1]) || is(pFirst, kVersion);
+    return is(pFirst, kHelp[0]) || is(pFirst, kHelp[1]) || is(pFirst, kVersion) ||
+           is(pFirst, kAdd) || is(pFirst, kRemove);
 }
 
 int ConsoleCommands::run(int _iArgc, char **_pArgv)
@@ -77,6 +107,8 @@ int ConsoleCommands::run(int _iArgc, char **_pArgv)
     QCoreApplication application(_iArgc, _pArgv);
     QCoreApplication::setApplicationName("Pavona");
     const char *pFirst = _pArgv[1];
+    if (is(pFirst, kAdd) || is(pFirst, kRemove))
+        return editXscreensaver(is(pFirst, kAdd));
     std::fputs(qPrintable(is(pFirst, kVersion) ? version() : usage()), stdout);
     return 0;
 }

@@ -62,6 +62,8 @@ void TestConsole::answersWithoutDisplay_data()
                                 "--folder DIR",
                                 "/s",
                                 "/p ID",
+                                "--add-to-xscreensaver",
+                                "--remove-from-xscreensaver",
                                 "--version",
                                 "Settings file",
                                 "SETTINGS"};

@@ -25,9 +25,36 @@ constexpr int kStartTimeoutMs = 30000;
 // xscreensaver ends the saver on unblank; two seconds on an idle machine, more on a busy one.
 constexpr int kEndTimeoutMs = 6000;
 
-// The command that the manual page and the README give to add Pavona to a user's list.
-const char *const kAddToXscreensaver =
-    R"(grep -q 'pavona --root' ~/.xscreensaver || sed -i 's|^programs:.*|&\n  GL: "Pavona" pavona --root \\n\\|' ~/.xscreensaver)";
+// The commands that the manual page and the README give to add Pavona to a user's list of
+// xscreensaver savers and to take it out again.
+const QString kAddToXscreensaver = "--add-to-xscreensaver";
+const QString kRemoveFromXscreensaver = "--remove-from-xscreensaver";
+// Pavona's line in the list, as the program writes it.
+const QByteArray kPavonaLine = "  GL: \t\t\t\tpavona --root\t\t\t\t    \\n\\\n";
+
+// A user's file as xscreensaver writes it, in one-saver mode with _sSelected chosen, listing
+// the lines _listHacks (a name is an installed saver, a line of its own stays as it is).
+QByteArray xscreensaverFile(const QByteArray &_sSelected, const QList<QByteArray> &_listHacks)
+{
+    QByteArray sFile = "# XScreenSaver Preferences File\n"
+                       "# Written by xscreensaver-settings 6.06 for nobody on Thu Dec 17 2026.\n"
+                       "# https://www.jwz.org/xscreensaver/\n\n"
+                       "timeout:\t0:30:00\ncycle:\t\t0:30:00\nlock:\t\tFalse\n"
+                       "fade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\n\n"
+                       "mode:\t\tone\nselected:\t" +
+                       _sSelected + "\n\nprograms:\t\t\t\t\t\t\t\t      \\\n";
+    for (const QByteArray &sHack : _listHacks)
+        sFile += sHack.endsWith('\n') ? sHack : "\t\t\t\t" + sHack + " --root\t\t\t\t    \\n\\\n";
+    return sFile + "\n\npointerHysteresis:  10\n";
+}
+
+// Where in the list of the file _sFile the saver whose line holds _sCommand stands.
+int listIndex(const QByteArray &_sFile, const QByteArray &_sCommand)
+{
+    const int iPrograms = _sFile.indexOf("\nprograms:");
+    const int iAt = _sFile.indexOf(_sCommand, iPrograms);
+    return iPrograms < 0 || iAt < 0 ? -1 : _sFile.mid(iPrograms, iAt - iPrograms).count("\\n\\\n");
+}
 
 struct Run {
     int iExitCode = -1;
@@ -111,6 +138,17 @@ QList<qint64> processesOf(const QString &_sProgram)
     return listPids;
 }
 
+// The user's xscreensaver in _daemon, told to blank the screen once it answers.
+void startAndActivateXscreensaver(const DaemonUser &_user, QProcess &_daemon)
+{
+    _user.start(_daemon, {"xscreensaver", "-no-splash"});
+    QElapsedTimer timer;
+    timer.start();
+    while (_user.run({"xscreensaver-command", "-activate"}) != 0 &&
+           timer.elapsed() < kStartTimeoutMs)
+        QTest::qWait(500);
+}
+
 // The screen _iScreen of the test's X server, seen through a connection of its own.
 QImage grabScreen(const int &_iScreen)
 {
@@ -139,6 +177,8 @@ private slots:
     void packageBuildsOnlyWhatItInstalls();
     void rootCommands_data();
     void rootCommands();
+    void xscreensaverList_data();
+    void xscreensaverList();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
     void mateRunsIt();
@@ -198,7 +238,9 @@ void TestInstall::stagedFiles_data()
                                                 "XDG_CONFIG_HOME",
                                                 "~/.xscreensaver",
                                                 "GPL-3.0-or-later",
-                                                "/usr/share/common-licenses/GPL-3"}
+                                                "/usr/share/common-licenses/GPL-3",
+                                                "pavona --add-to-xscreensaver",
+                                                "pavona --remove-from-xscreensaver"}
                                  << QStringList();
     QTest::newRow("copyright")
         << "usr/share/doc/pavona/copyright"
@@ -206,7 +248,8 @@ void TestInstall::stagedFiles_data()
         << QStringList{"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
                        "\nFiles: *\n", "\nLicense: GPL-3+\n",
                        "either version 3 of the License, or\n (at your option) any later version.",
-                       "\"/usr/share/common-licenses/GPL-3\""} << QStringList();
+                       "\"/usr/share/common-licenses/GPL-3\""}
+        << QStringList{"No licence"};
 }
 
 void TestInstall::stagedFiles()
@@ -405,6 +448,98 @@ void TestInstall::rootCommands()
     QCOMPARE(process.readAllStandardError().count('\n'), iExitCode == 0 ? 0 : 1);
 }
 
+void TestInstall::xscreensaverList_data()
+{
+    // The user's file before (none when empty), the commands run one after the other, the
+    // exit code of the last, the file after, and the saver that the real xscreensaver then
+    // runs in one-saver mode (none when empty).
+    QTest::addColumn<QByteArray>("sBefore");
+    QTest::addColumn<QStringList>("listCommands");
+    QTest::addColumn<int>("iExitCode");
+    QTest::addColumn<QByteArray>("sAfter");
+    QTest::addColumn<QString>("sRuns");
+    const QList<QByteArray> listHacks{"deco", "galaxy", "penrose", "swirl", "xlyap"};
+    const QByteArray sOne = xscreensaverFile("3", listHacks);
+    const QByteArray sOneWithPavona =
+        xscreensaverFile("3", listHacks + QList<QByteArray>{kPavonaLine});
+    QTest::newRow("one saver chosen, add")
+        << sOne << QStringList{kAddToXscreensaver} << 0 << sOneWithPavona << "swirl";
+    QTest::newRow("run twice") << sOne << QStringList{kAddToXscreensaver, kAddToXscreensaver} << 0
+                               << sOneWithPavona << "swirl";
+    QTest::newRow("add, then remove")
+        << sOne << QStringList{kAddToXscreensaver, kRemoveFromXscreensaver} << 0 << sOne << "swirl";
+    // As the command of earlier READMEs put it: at the top, moving every other saver down.
+    const QByteArray sOldTop = "  GL: \"Pavona\" pavona --root \\n\\\n";
+    QTest::newRow("remove from the top")
+        << xscreensaverFile("4", QList<QByteArray>{sOldTop} + listHacks)
+        << QStringList{kRemoveFromXscreensaver} << 0 << sOne << "swirl";
+    QTest::newRow("remove the chosen one")
+        << QByteArray(sOneWithPavona).replace("selected:\t3", "selected:\t5")
+        << QStringList{kRemoveFromXscreensaver} << 0
+        << QByteArray(sOne)
+               .replace("mode:\t\tone", "mode:\t\trandom")
+               .replace("selected:\t3", "selected:\t-1")
+        << "";
+    QTest::newRow("remove, no file")
+        << QByteArray() << QStringList{kRemoveFromXscreensaver} << 0 << QByteArray() << "";
+    const QByteArray sHandMade = "programs: deco -root\n";
+    QTest::newRow("not written by xscreensaver")
+        << sHandMade << QStringList{kAddToXscreensaver} << 1 << sHandMade << "";
+    QTest::newRow("xscreensaver not installed")
+        << sOne << QStringList{"PATH=/nowhere", kAddToXscreensaver} << 1 << sOne << "";
+}
+
+// The commands as the user runs them, on the user's file, and the real xscreensaver reading
+// the result. The file that they write when there is none is tried in xscreensaverRunsIt.
+void TestInstall::xscreensaverList()
+{
+    QFETCH(QByteArray, sBefore);
+    QFETCH(QStringList, listCommands);
+    QFETCH(int, iExitCode);
+    QFETCH(QByteArray, sAfter);
+    QFETCH(QString, sRuns);
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    const QString sSettings = user.home() + "/.xscreensaver";
+    if (!sBefore.isEmpty())
+        QVERIFY(PictureFixtures::writeBytes(sSettings, sBefore));
+    QVERIFY(user.give());
+    const QString sProgram = stageDir.filePath(kProgram);
+    Run last;
+    for (int i = 0; i < listCommands.size(); ++i) {
+        // "NAME=value" sets a variable for the command after it.
+        if (listCommands.at(i).contains('='))
+            continue;
+        const QStringList listVariables = i > 0 && listCommands.at(i - 1).contains('=')
+                                              ? QStringList{"env", listCommands.at(i - 1)}
+                                              : QStringList();
+        const QStringList listCommand =
+            user.asUser(listVariables + QStringList{sProgram, listCommands.at(i)});
+        QProcess process;
+        process.start(listCommand.first(), listCommand.mid(1));
+        QVERIFY(process.waitForFinished(30000));
+        last.iExitCode = process.exitCode();
+        last.sOutput =
+            iExitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
+    }
+    QCOMPARE(last.iExitCode, iExitCode);
+    // One line that says what happened, on standard output or, when nothing could be done,
+    // on standard error.
+    QVERIFY2(last.sOutput.startsWith("Pavona: ") && last.sOutput.count('\n') == 1,
+             last.sOutput.constData());
+    QCOMPARE(readFile(sSettings), sAfter);
+    if (sRuns.isEmpty())
+        return;
+
+    XHarness x;
+    QProcess daemon;
+    startAndActivateXscreensaver(user, daemon);
+    QTRY_VERIFY_WITH_TIMEOUT(!processesOf("/usr/libexec/xscreensaver/" + sRuns).isEmpty(),
+                             kStartTimeoutMs);
+    user.run({"xscreensaver-command", "-exit"});
+    QVERIFY(daemon.waitForFinished(10000));
+}
+
 void TestInstall::xscreensaverRunsIt()
 {
     runUnderXscreensaver(1);
@@ -422,35 +557,37 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
     DaemonUser user;
     QVERIFY(user.isValid());
     QVERIFY(writeRedPictures(user.home()));
-    // The user's xscreensaver settings, with one other saver in its list; the documented
-    // command adds Pavona once and changes nothing else.
-    const QByteArray sBefore = "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nfade:\t\tFalse\n"
-                               "unfade:\t\tFalse\nsplash:\t\tFalse\ntimeout:\t0:30:00\n"
-                               "cycle:\t\t0:30:00\nprograms:\t\t\t\t\t\t\t      \\\n"
-                               "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n\n";
-    QVERIFY(readFile(PAVONA_SOURCE_DIR "/README.md").contains(kAddToXscreensaver));
+    // The user has no xscreensaver settings yet: the documented command writes them as
+    // xscreensaver does, from its defaults, with Pavona at the end of the list.
+    QVERIFY(
+        readFile(PAVONA_SOURCE_DIR "/README.md").contains("pavona " + kAddToXscreensaver.toUtf8()));
     const QString sSettings = user.home() + "/.xscreensaver";
-    QVERIFY(PictureFixtures::writeBytes(sSettings, sBefore));
-    QVERIFY(user.give());
-    for (int i = 0; i < 2; ++i)
-        QCOMPARE(user.run({"sh", "-c", kAddToXscreensaver}), 0);
-    QByteArray sAfter = readFile(sSettings);
-    const QByteArray sLine = "  GL: \"Pavona\" pavona --root \\n\\\n";
-    QCOMPARE(QByteArray(sAfter).replace(sLine, ""), sBefore);
-    QCOMPARE(sAfter.count(sLine), 1);
-    // The daemon runs the staged program rather than one that may be installed.
     const QString sProgram = stageDir.filePath(kProgram);
-    QVERIFY(PictureFixtures::writeBytes(
-        sSettings, sAfter.replace(" pavona --root", " " + sProgram.toUtf8() + " --root")));
+    QVERIFY(user.give());
+    QCOMPARE(user.run({sProgram, kAddToXscreensaver}), 0);
+    QByteArray sAfter = readFile(sSettings);
+    QVERIFY(sAfter.startsWith("# XScreenSaver Preferences File\n"));
+    const int iPavona = listIndex(sAfter, kPavonaLine);
+    // After xscreensaver's own savers, every one of them kept.
+    QVERIFY2(iPavona > 100 && listIndex(sAfter, "maze --root") == 0, sAfter.constData());
+    // Pavona alone, at once, run from the staging folder rather than from an installed package.
+    const std::pair<QByteArray, QByteArray> changes[] = {
+        {"\nmode:\t\trandom\n", "\nmode:\t\tone\n"},
+        {"\nfade:\t\tTrue\n", "\nfade:\t\tFalse\n"},
+        {"\nunfade:\t\tTrue\n", "\nunfade:\t\tFalse\n"},
+        {"\nsplash:\t\tTrue\n", "\nsplash:\t\tFalse\n"},
+        {"\nselected:\t-1\n", "\nselected:\t" + QByteArray::number(iPavona) + "\n"},
+        {"\tpavona --root", "\t" + sProgram.toUtf8() + " --root"}};
+    for (const auto &change : changes) {
+        QVERIFY2(sAfter.contains(change.first), change.first.constData());
+        sAfter.replace(change.first, change.second);
+    }
+    QVERIFY(PictureFixtures::writeBytes(sSettings, sAfter));
     QVERIFY(user.give());
 
     QProcess daemon;
-    user.start(daemon, {"xscreensaver", "-no-splash"});
-    QElapsedTimer timer;
-    timer.start();
-    while (user.run({"xscreensaver-command", "-activate"}) != 0 &&
-           timer.elapsed() < kStartTimeoutMs)
-        QTest::qWait(500);
+    startAndActivateXscreensaver(user, daemon);
+
     QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), _iScreens, kStartTimeoutMs);
     for (int iScreen = 0; iScreen < _iScreens; ++iScreen) {
         QImage screen;
@@ -461,7 +598,8 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
     }
     QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(user.run({"xscreensaver-command", "-deactivate"}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kEndTimeoutMs);
     qInfo("Pavona ended %lld ms after xscreensaver-command -deactivate", timer.elapsed());
