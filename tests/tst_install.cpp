@@ -98,16 +98,12 @@ QByteArray readGzip(const QString &_sPath)
     return run("gzip", {"-dc", _sPath}).sOutput;
 }
 
-// What desktop-file-validate calls errors, but one: the validator wants every entry in the
-// reserved category "Screensaver" limited with OnlyShowIn, and a saver so limited is missing
-// from every screen-saver list but that desktop's.
+// What desktop-file-validate calls errors.
 QByteArray validationErrors(const QString &_sFile)
 {
     QByteArray sErrors;
     for (const QByteArray &sLine : run("desktop-file-validate", {_sFile}).sOutput.split('\n'))
-        if (sLine.contains(": error: ") &&
-            !sLine.contains("\"Screensaver\" in key \"Categories\" in group \"Desktop Entry\" "
-                            "is a reserved category, so a \"OnlyShowIn\" key must be included"))
+        if (sLine.contains(": error: "))
             sErrors += sLine + "\n";
     return sErrors;
 }
@@ -220,8 +216,9 @@ void TestInstall::stagedFiles_data()
                                   << "desktop"
                                   << QStringList{"\nExec=/usr/libexec/xscreensaver/pavona --root\n",
                                                  "\nTryExec=/usr/libexec/xscreensaver/pavona\n",
-                                                 "\nCategories=Screensaver;\n", "\nName=Pavona\n"}
-                                  << QStringList{"OnlyShowIn"};
+                                                 "\nCategories=Screensaver;\n", "\nName=Pavona\n",
+                                                 "\nOnlyShowIn=MATE;XFCE;\n"}
+                                  << QStringList();
     QTest::newRow("menu entry of the settings")
         << "usr/share/applications/pavona.desktop"
         << "desktop" << QStringList{"\nExec=pavona\n", "\nIcon=pavona\n", "\nName=Pavona\n"}
@@ -324,6 +321,15 @@ void TestInstall::debianPackage()
           "./usr/share/doc/pavona/copyright", "./usr/share/doc/pavona/changelog.gz"})
         QVERIFY2(sContents.contains(pPath), pPath);
     QVERIFY2(!sContents.contains(".scr"), sContents.constData());
+    // The desktop files as the package puts them.
+    const QString sUnpacked = dir.filePath("unpacked");
+    QCOMPARE(run("dpkg-deb", {"-x", sPackage, sUnpacked}).iExitCode, 0);
+    for (const char *pFile : {"/usr/share/applications/screensavers/pavona.desktop",
+                              "/usr/share/applications/pavona.desktop"}) {
+        QVERIFY2(QFile::exists(sUnpacked + pFile), pFile);
+        const QByteArray sErrors = validationErrors(sUnpacked + pFile);
+        QVERIFY2(sErrors.isEmpty(), sErrors.constData());
+    }
     // What the program links against, found by dpkg-shlibdeps.
     const QByteArray sDepends = run("dpkg-deb", {"-f", sPackage, "Depends"}).sOutput;
     for (const char *pPackage :
