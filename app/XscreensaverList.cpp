@@ -71,8 +71,8 @@ const DefaultSetting kDefaultSettings[] = {
     {"", nullptr, nullptr},
 };
 
-// Pads with tabs of eight columns, then spaces, from column _iFrom to _iTo, as xscreensaver
-// lines up its file.
+// Pads with tabs of eight columns, then spaces, from column _iColumn to _iTo, as xscreensaver
+// lines up its file; _iColumn moves along.
 QByteArray padding(int &_iColumn, const int &_iTo)
 {
     QByteArray sPad;
@@ -298,9 +298,8 @@ QByteArray XscreensaverList::newFile() const
 
 bool XscreensaverList::write(const QByteArray &_sContent, QString &_sError) const
 {
-    // A link (a dotfiles folder, say) keeps pointing where it did; its target gets the text.
-    const QFileInfo info(sFile);
-    QSaveFile file(info.isSymLink() ? info.symLinkTarget() : sFile);
+    // QSaveFile writes through a link (a folder of dotfiles, say) and keeps the permissions.
+    QSaveFile file(sFile);
     if (file.open(QIODevice::WriteOnly) && file.write(_sContent) == _sContent.size() &&
         file.commit())
         return true;

@@ -3,6 +3,7 @@
 
 #include "PictureFixtures.h"
 #include "app/DaemonOptions.h"
+#include "app/XscreensaverList.h"
 #include "book/SettingsFile.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 
 namespace
 {
+
+// One command on the user's xscreensaver list.
+using ListEdit = XscreensaverList::Outcome (XscreensaverList::*)() const;
 
 struct Run {
     int iExitCode = -1;
@@ -37,6 +41,8 @@ Run runProgram(const QStringList &_listArguments, const QProcessEnvironment &_en
 
 } // namespace
 
+Q_DECLARE_METATYPE(QVector<ListEdit>)
+
 class TestConsole : public QObject
 {
     Q_OBJECT
@@ -48,6 +54,8 @@ private slots:
     void daemonOptionErrors();
     void folderOption_data();
     void folderOption();
+    void xscreensaverEdits_data();
+    void xscreensaverEdits();
 };
 
 void TestConsole::answersWithoutDisplay_data()
@@ -165,6 +173,63 @@ void TestConsole::folderOption()
     QVERIFY(bParsed);
     QVERIFY(options.hasFolder());
     QCOMPARE(options.folder(), expand(sFolder));
+}
+
+void TestConsole::xscreensaverEdits_data()
+{
+    // Files as people keep them: long savers wrapped over lines, a list whose last saver ends
+    // the value, Pavona disabled and with options. Each is reached through a link, as from a
+    // folder of dotfiles, and readable by its owner alone.
+    QTest::addColumn<QByteArray>("sBefore");
+    QTest::addColumn<QVector<ListEdit>>("vecEdits");
+    QTest::addColumn<QByteArray>("sAfter");
+    const QByteArray sHead = "# XScreenSaver Preferences File\nmode:\t\tone\nselected:\t2\n";
+    const QByteArray sWrapped = "-\t\tGL: \"Pavona\" /usr/libexec/xscreensaver/pavona --root "
+                                "--folder   \\\n\t\t  /home/me/Pictures \\n\\\n";
+    const QByteArray sList = "programs:\t\t\\\n\t\tdeco --root \\n\\\n\t\tswirl --root \\n\\\n"
+                             "\t\txlyap --root \\n\n";
+    const QByteArray sPavona = "  GL: \t\t\t\tpavona --root\t\t\t\t    \\n\n";
+    const QByteArray sOpenList =
+        QByteArray(sList).replace("xlyap --root \\n\n", "xlyap --root \\n\\\n");
+    QTest::newRow("add after a last saver that ends the value")
+        << sHead + sList << QVector<ListEdit>{&XscreensaverList::add}
+        << sHead + sOpenList + sPavona;
+    QTest::newRow("add, then remove")
+        << sHead + sList << QVector<ListEdit>{&XscreensaverList::add, &XscreensaverList::remove}
+        << sHead + sList;
+    QTest::newRow("remove a disabled one over two lines")
+        << sHead + QByteArray(sList).replace("\t\tdeco", sWrapped + "\t\tdeco")
+        << QVector<ListEdit>{&XscreensaverList::remove}
+        << QByteArray(sHead).replace("selected:\t2", "selected:\t1") + sList;
+    QTest::newRow("a disabled one counts as there")
+        << sHead + QByteArray(sList).replace("\t\tdeco", sWrapped + "\t\tdeco")
+        << QVector<ListEdit>{&XscreensaverList::add}
+        << sHead + QByteArray(sList).replace("\t\tdeco", sWrapped + "\t\tdeco");
+}
+
+void TestConsole::xscreensaverEdits()
+{
+    QFETCH(QByteArray, sBefore);
+    QFETCH(QVector<ListEdit>, vecEdits);
+    QFETCH(QByteArray, sAfter);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir().mkpath(home.filePath("dots")));
+    const QString sTarget = home.filePath("dots/xscreensaver");
+    QVERIFY(PictureFixtures::writeBytes(sTarget, sBefore));
+    QVERIFY(QFile::setPermissions(sTarget, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::link("dots/xscreensaver", home.filePath(".xscreensaver")));
+    const XscreensaverList list(home.filePath(".xscreensaver"), "/usr/share/none", "me");
+    for (const ListEdit &edit : vecEdits) {
+        const XscreensaverList::Outcome outcome = (list.*edit)();
+        QVERIFY2(outcome.bOk, qPrintable(outcome.sMessage));
+    }
+    QFile file(home.filePath(".xscreensaver"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), sAfter);
+    QVERIFY(QFileInfo(home.filePath(".xscreensaver")).isSymLink());
+    // Owner, group and others; Qt adds what this user may do.
+    QCOMPARE(int(QFile::permissions(sTarget) & 0x7077), int(QFile::ReadOwner | QFile::WriteOwner));
 }
 
 QTEST_MAIN(TestConsole)
