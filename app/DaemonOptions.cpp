@@ -1,6 +1,8 @@
 #include "DaemonOptions.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace
@@ -11,7 +13,40 @@ const QString kWindowId = "window-id";
 const QString kFolder = "folder";
 const QString kWindowVariable = "XSCREENSAVER_WINDOW";
 
+// QCommandLineParser names an unknown option without the dashes that the user typed, and in
+// words of its own; say it as the program's other messages do.
+QString parseError(const QCommandLineParser &_parser, const QStringList &_listArguments)
+{
+    const QStringList listUnknown = _parser.unknownOptionNames();
+    if (!listUnknown.isEmpty()) {
+        const QString &sUnknown = listUnknown.first();
+        for (const QString &sArgument : _listArguments.mid(1)) {
+            const QString sName = sArgument.section('=', 0, 0);
+            if (sName.startsWith('-') &&
+                QString(sName).remove(QRegularExpression("^-+")) == sUnknown)
+                return QString("unknown option \"%1\"").arg(sName);
+        }
+        return QString("unknown option \"%1\"").arg(sUnknown);
+    }
+    const QRegularExpressionMatch missing =
+        QRegularExpression("^Missing value after '(.+)'\\.$").match(_parser.errorText());
+    if (missing.hasMatch())
+        return QString("missing value after \"%1\"").arg(missing.captured(1));
+    return _parser.errorText();
+}
+
 } // namespace
+
+QString DaemonOptions::folderOf(const QString &_sText)
+{
+    // A typed "~/Pictures" reaches us as it was typed; the shell would have expanded it.
+    QString sFolder = _sText;
+    if (sFolder == "~" || sFolder.startsWith("~/"))
+        sFolder = QDir::homePath() + sFolder.mid(1);
+    // xscreensaver's "Browse..." chooses a file: its folder is the one meant.
+    const QFileInfo info(sFolder);
+    return info.isFile() ? info.absolutePath() : sFolder;
+}
 
 bool DaemonOptions::isDaemonCommandLine(const QStringList &_listArguments)
 {
@@ -63,12 +98,12 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
                        {kWindowId, "Draw a preview into this window.", "id"},
                        {kFolder, "The picture folder for this run.", "dir"}});
     if (!parser.parse(_listArguments)) {
-        sError = parser.errorText();
+        sError = parseError(parser, _listArguments);
         return false;
     }
     // A daemon's settings may pass an empty folder for "not chosen"; the settings file's stays.
     bHasFolder = !parser.value(kFolder).isEmpty();
-    sFolder = parser.value(kFolder);
+    sFolder = bHasFolder ? folderOf(parser.value(kFolder)) : QString();
     // The preview's own window wins over the one the daemon would have drawn in.
     if (parser.isSet(kWindowId))
         takeWindow(parser.value(kWindowId), "--" + kWindowId);

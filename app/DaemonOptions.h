@@ -29,6 +29,10 @@ public:
     QString folder() const { return sFolder; }
     QString error() const { return sError; }
 
+    // The folder that a "--folder" text means: a leading "~/" is the user's home, and a file
+    // stands for the folder it lies in.
+    static QString folderOf(const QString &_sText);
+
     // A window id in hexadecimal ("0x1e00003") or decimal, digits only; 0 when it is neither.
     static quint32 windowId(const QString &_sText);
 

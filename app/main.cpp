@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #ifndef Q_OS_WIN
+#include "app/ConsoleCommands.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/x11/HostSizeFollower.h"
 #endif
@@ -102,6 +103,11 @@ int runForDaemon(const QStringList &_listArguments)
 
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    // Answered on the terminal, before anything needs a display.
+    if (ConsoleCommands::isConsoleCommand(argc, argv))
+        return ConsoleCommands::run(argc, argv);
+#endif
     ProcessHeap::returnLargeBlocks();
 #ifdef Q_OS_WIN
     // The book is drawn with fixed-function OpenGL, which Qt's ANGLE fallback lacks.

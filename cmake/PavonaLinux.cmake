@@ -26,6 +26,17 @@ install(FILES ${PAVONA_LINUX_DIR}/pavona.desktop DESTINATION ${CMAKE_INSTALL_DAT
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/pavona.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 
+# Who answers for the package. Pavona has no public address of its own yet, so the default
+# names its developers at a domain reserved never to exist (RFC 6761) rather than one that
+# may reach a stranger; whoever builds a package to hand on names themselves, here or as
+# Debian's own tools take it (DEBFULLNAME and DEBEMAIL).
+if(NOT "$ENV{DEBFULLNAME}" STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+    set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+    set(maintainer "The Pavona developers <pavona@pavona.invalid>")
+endif()
+set(PAVONA_MAINTAINER "${maintainer}" CACHE STRING "Maintainer of the Debian package")
+
 # Debian wants its manual pages and changelog compressed without a time stamp.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 configure_file(${PAVONA_LINUX_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
@@ -46,7 +57,7 @@ set(CPACK_PACKAGE_NAME pavona)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
-set(CPACK_PACKAGE_CONTACT "The Pavona developers <pavona@example.org>")
+set(CPACK_PACKAGE_CONTACT "${PAVONA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver that turns the pages of a book of your pictures")
 # CPack puts the summary in front of this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pavona draws a book of two leaves lying open in 3D and turns a page every

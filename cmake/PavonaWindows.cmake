@@ -2,18 +2,7 @@
 # and version resources, and the ".scr" extension by which Windows finds screen savers.
 # Used by the program and by the cross-built checks of its resources.
 
-# Writes PavonaVersion.h into the current binary folder from a version "major[.minor[.patch
-# [.tweak]]]" (missing parts are 0) and returns that folder in outDirectory.
-function(pavona_version_header version outDirectory)
-    string(REPLACE "." ";" parts "${version}.0.0.0.0")
-    list(GET parts 0 PAVONA_VERSION_MAJOR)
-    list(GET parts 1 PAVONA_VERSION_MINOR)
-    list(GET parts 2 PAVONA_VERSION_PATCH)
-    list(GET parts 3 PAVONA_VERSION_TWEAK)
-    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/PavonaVersion.h.in
-                   ${CMAKE_CURRENT_BINARY_DIR}/PavonaVersion.h @ONLY)
-    set(${outDirectory} ${CMAKE_CURRENT_BINARY_DIR} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/PavonaVersion.cmake)
 
 function(pavona_windows_executable target version)
     pavona_version_header(${version} versionDirectory)

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Installs the Debian packages that building, running or testing needs and that are missing.
+# Installs the Debian packages that building, running or testing needs and that are missing;
+# as root, or through sudo when run by another user.
 # Usage: deps.sh build|run|package|test|windows
 set -euo pipefail
 
@@ -29,6 +30,9 @@ for package in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # As root, or through sudo for anyone else.
+    as_root=$(dirname "$0")/as-root.sh
+    "$as_root" apt-get update -qq
+    "$as_root" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -22,6 +22,6 @@ if [ "${PAVONA_WINDOWS:-1}" != 0 ]; then
         exit "$status"
     fi
 fi
-scripts/build.sh -DPAVONA_WINDOWS_SAVER="$windows_saver"
+scripts/build.sh -DBUILD_TESTING=ON -DPAVONA_BUILD_BENCHMARKS=ON -DPAVONA_WINDOWS_SAVER="$windows_saver"
 cd build
 ctest --output-on-failure -j"$(nproc)"

@@ -1,6 +1,8 @@
 #include "Pavona3F.h"
 
+#include "FolderHint.h"
 #include "QtButtonDirOpen.h"
+#include "QtOutlinedLabel.h"
 #include "book/QtBook.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace
 {
@@ -27,7 +31,8 @@ const char *const kTitleFamily = "Times new roman";
 
 QLabel *createOverlayLabel(const QString &_sText, const QFont &_font, QWidget *_pParent)
 {
-    auto *pLabel = new QLabel(_sText, _pParent);
+    // Outlined, so that the white lines read over the white pages and photos beneath them.
+    auto *pLabel = new QtOutlinedLabel(_sText, _pParent);
     pLabel->setStyleSheet(kWhiteText);
     pLabel->setFont(_font);
     return pLabel;
@@ -107,7 +112,25 @@ QWidget *Pavona3F::createFolderBox()
     pLayout->addWidget(pLabel, 0, 0);
     pLayout->addWidget(pLineEdit, 0, 1);
     pLayout->addWidget(pButton, 0, 2);
+    pLayout->addWidget(createFolderHint(pBox), 1, 0, 1, 3);
+    checkFolder(pLineEdit->text());
     return pBox;
+}
+
+QWidget *Pavona3F::createFolderHint(QWidget *_pParent)
+{
+    pLabelHint = new QLabel(_pParent);
+    pLabelHint->setObjectName("folderHint");
+    // Quiet: in the grey of disabled text.
+    QPalette palette = pLabelHint->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
+    pLabelHint->setPalette(palette);
+    // Its line is kept whether it shows a hint or not, so that the dialog never changes size.
+    pLabelHint->setMinimumHeight(pLabelHint->fontMetrics().height());
+    pLabelHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    pHintWatcher = new QFutureWatcher<QString>(this);
+    connect(pHintWatcher, SIGNAL(finished()), this, SLOT(slotFolderHint()));
+    return pLabelHint;
 }
 
 QWidget *Pavona3F::createButtonBox()
@@ -159,6 +182,30 @@ void Pavona3F::slotLineEditDir(const QString &_sFilePath)
 void Pavona3F::slotLineEditTimer()
 {
     pBook->setFilePath(sLineEditDir);
+    checkFolder(sLineEditDir);
+}
+
+void Pavona3F::checkFolder(const QString &_sFolder)
+{
+    sHintFolder = _sFolder;
+    if (!pHintWatcher->isRunning())
+        startFolderCheck();
+}
+
+void Pavona3F::startFolderCheck()
+{
+    sHintChecked = sHintFolder;
+    pHintWatcher->setFuture(QtConcurrent::run(&FolderHint::forFolder, sHintChecked));
+}
+
+void Pavona3F::slotFolderHint()
+{
+    // A newer text came while the disk answered: that one is the one to tell about.
+    if (sHintChecked != sHintFolder) {
+        startFolderCheck();
+        return;
+    }
+    pLabelHint->setText(pHintWatcher->result());
 }
 
 void Pavona3F::slotOk()

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QtBook;
 class QTimer;
+template <typename T> class QFutureWatcher;
 
 // The settings dialog: a live preview of the book with the program's name over it, and the
 // image folder, which reaches the preview once its text has been quiet for 500 ms and is
@@ -21,6 +23,7 @@ private slots:
     void slotLineEditDir(const QString &_sFilePath);
     void slotLineEditTimer();
     void slotOk();
+    void slotFolderHint();
 
 private:
     QWidget *createPreviewBox();
@@ -28,8 +31,17 @@ private:
     QWidget *createButtonBox();
     void fixSize();
     void createOverlay();
+    QWidget *createFolderHint(QWidget *_pParent);
+    void checkFolder(const QString &_sFolder);
+    void startFolderCheck();
 
     QString sLineEditDir;
     QtBook *pBook = nullptr;
     QTimer *pLineEditTimer = nullptr;
+    // The line under the folder row, and the look at the disk behind it: one at a time, the
+    // latest text checked once the one before has answered.
+    QLabel *pLabelHint = nullptr;
+    QFutureWatcher<QString> *pHintWatcher = nullptr;
+    QString sHintFolder;
+    QString sHintChecked;
 };

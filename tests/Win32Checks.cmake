@@ -36,6 +36,7 @@ endif()
 # Every source that a Windows build compiles: the X11 and POSIX layers replaced by the Win32 one.
 get_target_property(windowsSources pavona_core SOURCES)
 list(FILTER windowsSources EXCLUDE REGEX "^platform/(x11|posix)/")
+list(REMOVE_ITEM windowsSources ${PAVONA_LINUX_ONLY_SOURCES})
 get_target_property(programSources Pavona SOURCES)
 list(FILTER programSources INCLUDE REGEX "\\.cpp$")
 list(APPEND windowsSources ${PAVONA_WIN32_SOURCES} ${programSources})

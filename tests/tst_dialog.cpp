@@ -9,6 +9,7 @@
 #include "book/SettingsFile.h"
 #include "settings/Pavona3F.h"
 #include "settings/QtButtonDirOpen.h"
+#include "settings/QtOutlinedLabel.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -28,6 +29,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -202,6 +204,10 @@ private slots:
     void keyboardOpensNothing_data();
     void keyboardOpensNothing();
     void layoutAndTexts();
+    void folderHint_data();
+    void folderHint();
+    void titleLinesOutlined_data();
+    void titleLinesOutlined();
     void unwritableSettings_data();
     void unwritableSettings();
 
@@ -570,6 +576,122 @@ void TestDialog::layoutAndTexts()
                     ++iTextPixels;
         QVERIFY2(iTextPixels > 20, qPrintable(pLabel->text()));
     }
+}
+
+void TestDialog::folderHint_data()
+{
+    // PICTURES holds a picture, NOTES only a text file, PICTURE is a picture file, MISSING is
+    // never made.
+    QTest::addColumn<QString>("sFolder");
+    // Typed into the line edit, or saved in the settings file before the dialog opens.
+    QTest::addColumn<bool>("bTyped");
+    QTest::addColumn<QString>("sHint");
+    const QString sNoFolder = "No such folder: the pages show numbers.";
+    const QString sNoPictures = "No pictures in this folder: the pages show numbers.";
+    QTest::newRow("folder with a picture") << "PICTURES" << true << "";
+    QTest::newRow("folder without pictures") << "NOTES" << true << sNoPictures;
+    QTest::newRow("missing folder") << "MISSING" << true << sNoFolder;
+    QTest::newRow("a picture, not a folder") << "PICTURE" << true << sNoFolder;
+    QTest::newRow("~/ keeps its meaning here") << "~/" << true << sNoFolder;
+    QTest::newRow("emptied") << "" << true << "";
+    QTest::newRow("saved folder missing") << "MISSING" << false << sNoFolder;
+    QTest::newRow("saved folder with a picture") << "PICTURES" << false << "";
+}
+
+void TestDialog::folderHint()
+{
+    QFETCH(QString, sFolder);
+    QFETCH(bool, bTyped);
+    QFETCH(QString, sHint);
+    const QString sPictures = makeFolder(tmp, "pictures");
+    QVERIFY(QImage(QSize(30, 45), QImage::Format_RGB32).save(sPictures + "/red.png"));
+    const QString sNotes = makeFolder(tmp, "notes");
+    writeBytes(sNotes + "/notes.txt", "no picture");
+    sFolder.replace("PICTURES", sPictures)
+        .replace("PICTURE", sPictures + "/red.png")
+        .replace("NOTES", sNotes)
+        .replace("MISSING", tmp.path() + "/missing");
+    writeIni(bTyped ? makeFolder(tmp, "old") : sFolder);
+    Pavona3F dialog;
+    showDialog(dialog);
+    const DialogParts parts = partsOf(dialog);
+    const auto *pHint = dialog.findChild<QLabel *>("folderHint");
+    QVERIFY(pHint);
+    const QSize size = dialog.size();
+    if (bTyped)
+        retype(parts.pLineEdit, sFolder);
+    QTRY_COMPARE_WITH_TIMEOUT(pHint->text(), sHint, 3000);
+    QTest::qWait(kAfterQuietEndMs);
+    QCOMPARE(pHint->text(), sHint);
+    // Quiet and in its place: one line under the folder, the dialog as it was; the preview
+    // gets the text as typed.
+    QVERIFY(pHint->isVisible());
+    QCOMPARE(pHint->wordWrap(), false);
+    QVERIFY(pHint->mapTo(&dialog, QPoint(0, 0)).y() >=
+            parts.pLineEdit->mapTo(&dialog, QPoint(0, parts.pLineEdit->height())).y());
+    QVERIFY(pHint->height() < 2 * pHint->fontMetrics().lineSpacing());
+    QVERIFY(pHint->fontMetrics().horizontalAdvance(sHint) <= pHint->width());
+    QCOMPARE(dialog.size(), size);
+    QCOMPARE(parts.pBook->filePath(), sFolder);
+    // Grey on the window's grey, but there to read: glyph pixels apart from the background.
+    const QImage screen = grabOnScreen(dialog);
+    const QRect rect(pHint->mapTo(&dialog, QPoint(0, 0)), pHint->size());
+    const int iBackground = qGray(screen.pixel(rect.right() - 2, rect.center().y()));
+    int iGlyphPixels = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            iGlyphPixels += qAbs(qGray(screen.pixel(x, y)) - iBackground) > 40 ? 1 : 0;
+    QCOMPARE(iGlyphPixels > 30, !sHint.isEmpty());
+    if (!sHint.isEmpty())
+        Screenshot::save(screen, "dialog-folder-hint");
+}
+
+void TestDialog::titleLinesOutlined_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("white page") << QColor(Qt::white);
+    QTest::newRow("black scene") << QColor(Qt::black);
+    QTest::newRow("light photo") << QColor(230, 210, 170);
+}
+
+// Every title line of the preview, drawn as the dialog draws it over a plain background:
+// light glyphs inside a dark rim, so that both show whatever lies beneath.
+void TestDialog::titleLinesOutlined()
+{
+    QFETCH(QColor, background);
+    Pavona3F dialog;
+    const QList<QLabel *> overlay =
+        partsOf(dialog).pBook->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(overlay.size(), 5);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, background);
+    page.setPalette(palette);
+    auto *pLayout = new QVBoxLayout(&page);
+    for (const QLabel *pTitle : overlay) {
+        QVERIFY(pTitle->inherits("QtOutlinedLabel"));
+        auto *pLabel = new QtOutlinedLabel(pTitle->text(), &page);
+        pLabel->setStyleSheet(pTitle->styleSheet());
+        pLabel->setFont(pTitle->font());
+        pLabel->setAlignment(pTitle->alignment());
+        pLayout->addWidget(pLabel, 0, Qt::AlignCenter);
+    }
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QLabel *pLabel : page.findChildren<QLabel *>()) {
+        const QRect rect = pLabel->geometry();
+        // A glyph's edge: a light pixel beside a dark one.
+        int iEdges = 0;
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+            for (int x = rect.left() + 1; x < rect.right(); ++x)
+                if (qGray(image.pixel(x, y)) > 200 &&
+                    (qGray(image.pixel(x + 1, y)) < 60 || qGray(image.pixel(x, y + 1)) < 60))
+                    ++iEdges;
+        QVERIFY2(iEdges > 20, qPrintable(pLabel->text()));
+    }
+    Screenshot::save(image, "title-lines-" + QString(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void TestDialog::unwritableSettings_data()

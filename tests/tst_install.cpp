@@ -27,9 +27,36 @@ constexpr int kStartTimeoutMs = 30000;
 // xscreensaver ends the saver on unblank; two seconds on an idle machine, more on a busy one.
 constexpr int kEndTimeoutMs = 6000;
 
-// The command that the manual page and the README give to add Pavona to a user's list.
-const char *const kAddToXscreensaver =
-    R"(grep -q 'pavona --root' ~/.xscreensaver || sed -i 's|^programs:.*|&\n  GL: "Pavona" pavona --root \\n\\|' ~/.xscreensaver)";
+// The commands that the manual page and the README give to add Pavona to a user's list of
+// xscreensaver savers and to take it out again.
+const QString kAddToXscreensaver = "--add-to-xscreensaver";
+const QString kRemoveFromXscreensaver = "--remove-from-xscreensaver";
+// Pavona's line in the list, as the program writes it.
+const QByteArray kPavonaLine = "  GL: \t\t\t\tpavona --root\t\t\t\t    \\n\\\n";
+
+// A user's file as xscreensaver writes it, in one-saver mode with _sSelected chosen, listing
+// the lines _listHacks (a name is an installed saver, a line of its own stays as it is).
+QByteArray xscreensaverFile(const QByteArray &_sSelected, const QList<QByteArray> &_listHacks)
+{
+    QByteArray sFile = "# XScreenSaver Preferences File\n"
+                       "# Written by xscreensaver-settings 6.06 for nobody on Thu Dec 17 2026.\n"
+                       "# https://www.jwz.org/xscreensaver/\n\n"
+                       "timeout:\t0:30:00\ncycle:\t\t0:30:00\nlock:\t\tFalse\n"
+                       "fade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\n\n"
+                       "mode:\t\tone\nselected:\t" +
+                       _sSelected + "\n\nprograms:\t\t\t\t\t\t\t\t      \\\n";
+    for (const QByteArray &sHack : _listHacks)
+        sFile += sHack.endsWith('\n') ? sHack : "\t\t\t\t" + sHack + " --root\t\t\t\t    \\n\\\n";
+    return sFile + "\n\npointerHysteresis:  10\n";
+}
+
+// Where in the list of the file _sFile the saver whose line holds _sCommand stands.
+int listIndex(const QByteArray &_sFile, const QByteArray &_sCommand)
+{
+    const int iPrograms = _sFile.indexOf("\nprograms:");
+    const int iAt = _sFile.indexOf(_sCommand, iPrograms);
+    return iPrograms < 0 || iAt < 0 ? -1 : _sFile.mid(iPrograms, iAt - iPrograms).count("\\n\\\n");
+}
 
 struct Run {
     int iExitCode = -1;
@@ -73,16 +100,12 @@ QByteArray readGzip(const QString &_sPath)
     return run("gzip", {"-dc", _sPath}).sOutput;
 }
 
-// What desktop-file-validate calls errors, but one: the validator wants every entry in the
-// reserved category "Screensaver" limited with OnlyShowIn, and a saver so limited is missing
-// from every screen-saver list but that desktop's.
+// What desktop-file-validate calls errors.
 QByteArray validationErrors(const QString &_sFile)
 {
     QByteArray sErrors;
     for (const QByteArray &sLine : run("desktop-file-validate", {_sFile}).sOutput.split('\n'))
-        if (sLine.contains(": error: ") &&
-            !sLine.contains("\"Screensaver\" in key \"Categories\" in group \"Desktop Entry\" "
-                            "is a reserved category, so a \"OnlyShowIn\" key must be included"))
+        if (sLine.contains(": error: "))
             sErrors += sLine + "\n";
     return sErrors;
 }
@@ -173,6 +196,17 @@ QList<qint64> processesOf(const QString &_sProgram)
     return listPids;
 }
 
+// The user's xscreensaver in _daemon, told to blank the screen once it answers.
+void startAndActivateXscreensaver(const DaemonUser &_user, QProcess &_daemon)
+{
+    _user.start(_daemon, {"xscreensaver", "-no-splash"});
+    QElapsedTimer timer;
+    timer.start();
+    while (_user.run({"xscreensaver-command", "-activate"}) != 0 &&
+           timer.elapsed() < kStartTimeoutMs)
+        QTest::qWait(500);
+}
+
 // The screen _iScreen of the test's X server, seen through a connection of its own.
 QImage grabScreen(const int &_iScreen)
 {
@@ -199,6 +233,12 @@ private slots:
     void stagedFiles_data();
     void stagedFiles();
     void debianPackage();
+    void packageUpgrades();
+    void packageBuildsOnlyWhatItInstalls();
+    void rootCommands_data();
+    void rootCommands();
+    void xscreensaverList_data();
+    void xscreensaverList();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
     void mateRunsIt();
@@ -239,8 +279,9 @@ void TestInstall::stagedFiles_data()
                                   << FileCheck(&checkDesktopFile)
                                   << QStringList{"\nExec=/usr/libexec/xscreensaver/pavona --root\n",
                                                  "\nTryExec=/usr/libexec/xscreensaver/pavona\n",
-                                                 "\nCategories=Screensaver;\n", "\nName=Pavona\n"}
-                                  << QStringList{"OnlyShowIn"};
+                                                 "\nCategories=Screensaver;\n", "\nName=Pavona\n",
+                                                 "\nOnlyShowIn=MATE;XFCE;\n"}
+                                  << QStringList();
     QTest::newRow("menu entry of the settings")
         << "usr/share/applications/pavona.desktop" << FileCheck(&checkDesktopFile)
         << QStringList{"\nExec=pavona\n", "\nIcon=pavona\n", "\nName=Pavona\n"}
@@ -254,10 +295,20 @@ void TestInstall::stagedFiles_data()
                                                 "XSCREENSAVER_WINDOW",
                                                 "~/.config/pavona/Pavona.ini",
                                                 "XDG_CONFIG_HOME",
-                                                "~/.xscreensaver"}
+                                                "~/.xscreensaver",
+                                                "GPL-3.0-or-later",
+                                                "/usr/share/common-licenses/GPL-3",
+                                                "pavona --add-to-xscreensaver",
+                                                "pavona --remove-from-xscreensaver"}
                                  << QStringList();
-    QTest::newRow("copyright") << "usr/share/doc/pavona/copyright" << FileCheck(&checkText)
-                               << QStringList{"Pavona"} << QStringList();
+    QTest::newRow("copyright")
+        << "usr/share/doc/pavona/copyright"
+        << FileCheck(&checkText)
+        << QStringList{"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                       "\nFiles: *\n", "\nLicense: GPL-3+\n",
+                       "either version 3 of the License, or\n (at your option) any later version.",
+                       "\"/usr/share/common-licenses/GPL-3\""}
+        << QStringList{"No licence"};
 }
 
 void TestInstall::stagedFiles()
@@ -300,14 +351,229 @@ void TestInstall::debianPackage()
           "./usr/share/doc/pavona/copyright", "./usr/share/doc/pavona/changelog.gz"})
         QVERIFY2(sContents.contains(pPath), pPath);
     QVERIFY2(!sContents.contains(".scr"), sContents.constData());
+    // The desktop files as the package puts them.
+    const QString sUnpacked = dir.filePath("unpacked");
+    QCOMPARE(run("dpkg-deb", {"-x", sPackage, sUnpacked}).iExitCode, 0);
+    for (const char *pFile : {"/usr/share/applications/screensavers/pavona.desktop",
+                              "/usr/share/applications/pavona.desktop"}) {
+        QVERIFY2(QFile::exists(sUnpacked + pFile), pFile);
+        const QByteArray sErrors = validationErrors(sUnpacked + pFile);
+        QVERIFY2(sErrors.isEmpty(), sErrors.constData());
+    }
     // What the program links against, found by dpkg-shlibdeps.
     const QByteArray sDepends = run("dpkg-deb", {"-f", sPackage, "Depends"}).sOutput;
     for (const char *pPackage :
          {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1"})
         QVERIFY2(sDepends.contains(pPackage), sDepends.constData());
+    // A maintainer that names nobody, or an address of the documentation's examples, is no one
+    // to ask.
+    const QByteArray sMaintainer = run("dpkg-deb", {"-f", sPackage, "Maintainer"}).sOutput;
+    QVERIFY2(sMaintainer.startsWith("The Pavona developers <") && !sMaintainer.contains("example"),
+             sMaintainer.constData());
     const Run lintian = run("lintian", {sPackage});
     QVERIFY2(lintian.iExitCode == 0 && !("\n" + lintian.sOutput).contains("\nE: "),
              lintian.sOutput.constData());
+}
+
+// A package of a later version installs over the one before as an upgrade: into a dpkg
+// database of its own, so that the machine's stays as it was.
+void TestInstall::packageUpgrades()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sRoot = dir.filePath("root");
+    QVERIFY(QDir().mkpath(sRoot + "/var/lib/dpkg/info") &&
+            QDir().mkpath(sRoot + "/var/lib/dpkg/updates") &&
+            PictureFixtures::writeBytes(sRoot + "/var/lib/dpkg/status", ""));
+    const QString sNext = "1.0.1";
+    QByteArray sLog;
+    for (const QString &sVersion : {QString(PAVONA_VERSION), sNext}) {
+        const QString sOut = dir.filePath(sVersion);
+        const Run cpack = run(CPACK_COMMAND, {"-G", "DEB", "-R", sVersion, "--config",
+                                              PAVONA_BINARY_DIR "/CPackConfig.cmake", "-B", sOut});
+        QVERIFY2(cpack.iExitCode == 0, cpack.sOutput.constData());
+        const QStringList listPackages = QDir(sOut).entryList({"*.deb"}, QDir::Files);
+        QCOMPARE(listPackages.size(), 1);
+        // Only the files: the dependencies are the machine's, not this database's.
+        const Run dpkg = run("dpkg", {"--root=" + sRoot, "--log=/dev/null", "--force-depends",
+                                      "--force-script-chrootless", "--force-not-root", "-i",
+                                      sOut + "/" + listPackages.first()});
+        QVERIFY2(dpkg.iExitCode == 0, dpkg.sOutput.constData());
+        sLog = dpkg.sOutput;
+    }
+    QVERIFY2(sLog.contains("over (" PAVONA_VERSION ")"), sLog.constData());
+    const Run query = run(
+        "dpkg-query", {"--admindir=" + sRoot + "/var/lib/dpkg", "-W", "-f=${Version}", "pavona"});
+    QCOMPARE(query.sOutput, sNext.toUtf8());
+    QVERIFY(QFileInfo(sRoot + "/usr/libexec/xscreensaver/pavona").isExecutable());
+}
+
+// The package's build, as the README gives it, compiles the program and nothing of the
+// tests, the benchmarks or the Windows checks.
+void TestInstall::packageBuildsOnlyWhatItInstalls()
+{
+    const QByteArray sReadme = readFile(PAVONA_SOURCE_DIR "/README.md");
+    const QStringList listOptions{"-DBUILD_TESTING=OFF", "-DPAVONA_BUILD_BENCHMARKS=OFF"};
+    for (const QString &sOption : listOptions)
+        QVERIFY2(sReadme.contains(sOption.toUtf8()), qPrintable(sOption));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Run configure =
+        run(CMAKE_COMMAND, QStringList{"-S", PAVONA_SOURCE_DIR, "-B", dir.path()} + listOptions);
+    QVERIFY2(configure.iExitCode == 0, configure.sOutput.constData());
+    const QByteArray sTargets =
+        run(CMAKE_COMMAND, {"--build", dir.path(), "--target", "help"}).sOutput;
+    QVERIFY2(sTargets.contains("... Pavona\n") && sTargets.contains("... pavona_core\n"),
+             sTargets.constData());
+    for (const char *pTarget :
+         {"tst_", "bench", "pavona_testsupport", "WindowsIconTest", "win32", "ResourceTest"})
+        QVERIFY2(!sTargets.contains(pTarget), pTarget);
+}
+
+void TestInstall::rootCommands_data()
+{
+    // Who runs the README's root lines, whether sudo is there, and what runs the command.
+    QTest::addColumn<bool>("bAsRoot");
+    QTest::addColumn<bool>("bSudo");
+    QTest::addColumn<int>("iExitCode");
+    QTest::addColumn<QByteArray>("sOutput");
+    QTest::newRow("root without sudo") << true << false << 0 << QByteArray("0\n");
+    QTest::newRow("root with sudo") << true << true << 0 << QByteArray("0\n");
+    QTest::newRow("user with sudo") << false << true << 0 << QByteArray("sudo: id -u\n");
+    QTest::newRow("user without sudo") << false << false << 1 << QByteArray();
+}
+
+// The lines of the README that need root begin with scripts/as-root.sh, which runs them as
+// they are for root and through sudo for anyone else; here a stand-in for sudo says what it
+// was given.
+void TestInstall::rootCommands()
+{
+    QFETCH(bool, bAsRoot);
+    QFETCH(bool, bSudo);
+    QFETCH(int, iExitCode);
+    QFETCH(QByteArray, sOutput);
+    if (::geteuid() != 0)
+        QSKIP("needs root to try both root and another user");
+    const QByteArray sReadme = readFile(PAVONA_SOURCE_DIR "/README.md");
+    bool bCommand = false;
+    for (const QByteArray &sLine : sReadme.split('\n')) {
+        if (sLine.trimmed().startsWith("```"))
+            bCommand = !bCommand;
+        else if (bCommand && (sLine.contains("apt") || sLine.contains("sudo ")))
+            QVERIFY2(sLine.trimmed().startsWith("bash scripts/as-root.sh "), sLine.constData());
+    }
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    const QString sBin = user.home() + "/bin";
+    QVERIFY(QDir().mkpath(sBin));
+    if (bSudo) {
+        QVERIFY(PictureFixtures::writeBytes(sBin + "/sudo", "#!/bin/sh\necho \"sudo: $*\"\n"));
+        QVERIFY(QFile::setPermissions(sBin + "/sudo", QFile::ReadOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+    }
+    QVERIFY(user.give());
+    const QStringList listCommand{"env",  "PATH=" + sBin + ":/usr/bin:/bin",
+                                  "bash", PAVONA_SOURCE_DIR "/scripts/as-root.sh",
+                                  "id",   "-u"};
+    const QStringList listRun = bAsRoot ? listCommand : user.asUser(listCommand);
+    QProcess process;
+    process.start(listRun.first(), listRun.mid(1));
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), iExitCode);
+    QCOMPARE(process.readAllStandardOutput(), sOutput);
+    QCOMPARE(process.readAllStandardError().count('\n'), iExitCode == 0 ? 0 : 1);
+}
+
+void TestInstall::xscreensaverList_data()
+{
+    // The user's file before (none when empty), the commands run one after the other, the
+    // exit code of the last, the file after, and the saver that the real xscreensaver then
+    // runs in one-saver mode (none when empty).
+    QTest::addColumn<QByteArray>("sBefore");
+    QTest::addColumn<QStringList>("listCommands");
+    QTest::addColumn<int>("iExitCode");
+    QTest::addColumn<QByteArray>("sAfter");
+    QTest::addColumn<QString>("sRuns");
+    const QList<QByteArray> listHacks{"deco", "galaxy", "penrose", "swirl", "xlyap"};
+    const QByteArray sOne = xscreensaverFile("3", listHacks);
+    const QByteArray sOneWithPavona =
+        xscreensaverFile("3", listHacks + QList<QByteArray>{kPavonaLine});
+    QTest::newRow("one saver chosen, add")
+        << sOne << QStringList{kAddToXscreensaver} << 0 << sOneWithPavona << "swirl";
+    QTest::newRow("run twice") << sOne << QStringList{kAddToXscreensaver, kAddToXscreensaver} << 0
+                               << sOneWithPavona << "swirl";
+    QTest::newRow("add, then remove")
+        << sOne << QStringList{kAddToXscreensaver, kRemoveFromXscreensaver} << 0 << sOne << "swirl";
+    // As the command of earlier READMEs put it: at the top, moving every other saver down.
+    const QByteArray sOldTop = "  GL: \"Pavona\" pavona --root \\n\\\n";
+    QTest::newRow("remove from the top")
+        << xscreensaverFile("4", QList<QByteArray>{sOldTop} + listHacks)
+        << QStringList{kRemoveFromXscreensaver} << 0 << sOne << "swirl";
+    QTest::newRow("remove the chosen one")
+        << QByteArray(sOneWithPavona).replace("selected:\t3", "selected:\t5")
+        << QStringList{kRemoveFromXscreensaver} << 0
+        << QByteArray(sOne)
+               .replace("mode:\t\tone", "mode:\t\trandom")
+               .replace("selected:\t3", "selected:\t-1")
+        << "";
+    QTest::newRow("remove, no file")
+        << QByteArray() << QStringList{kRemoveFromXscreensaver} << 0 << QByteArray() << "";
+    const QByteArray sHandMade = "programs: deco -root\n";
+    QTest::newRow("not written by xscreensaver")
+        << sHandMade << QStringList{kAddToXscreensaver} << 1 << sHandMade << "";
+    QTest::newRow("xscreensaver not installed")
+        << sOne << QStringList{"PATH=/nowhere", kAddToXscreensaver} << 1 << sOne << "";
+}
+
+// The commands as the user runs them, on the user's file, and the real xscreensaver reading
+// the result. The file that they write when there is none is tried in xscreensaverRunsIt.
+void TestInstall::xscreensaverList()
+{
+    QFETCH(QByteArray, sBefore);
+    QFETCH(QStringList, listCommands);
+    QFETCH(int, iExitCode);
+    QFETCH(QByteArray, sAfter);
+    QFETCH(QString, sRuns);
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    const QString sSettings = user.home() + "/.xscreensaver";
+    if (!sBefore.isEmpty())
+        QVERIFY(PictureFixtures::writeBytes(sSettings, sBefore));
+    QVERIFY(user.give());
+    const QString sProgram = stageDir.filePath(kProgram);
+    Run last;
+    for (int i = 0; i < listCommands.size(); ++i) {
+        // "NAME=value" sets a variable for the command after it.
+        if (listCommands.at(i).contains('='))
+            continue;
+        const QStringList listVariables = i > 0 && listCommands.at(i - 1).contains('=')
+                                              ? QStringList{"env", listCommands.at(i - 1)}
+                                              : QStringList();
+        const QStringList listCommand =
+            user.asUser(listVariables + QStringList{sProgram, listCommands.at(i)});
+        QProcess process;
+        process.start(listCommand.first(), listCommand.mid(1));
+        QVERIFY(process.waitForFinished(30000));
+        last.iExitCode = process.exitCode();
+        last.sOutput =
+            iExitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
+    }
+    QCOMPARE(last.iExitCode, iExitCode);
+    // One line that says what happened, on standard output or, when nothing could be done,
+    // on standard error.
+    QVERIFY2(last.sOutput.startsWith("Pavona: ") && last.sOutput.count('\n') == 1,
+             last.sOutput.constData());
+    QCOMPARE(readFile(sSettings), sAfter);
+    if (sRuns.isEmpty())
+        return;
+
+    XHarness x;
+    QProcess daemon;
+    startAndActivateXscreensaver(user, daemon);
+    QTRY_VERIFY_WITH_TIMEOUT(!processesOf("/usr/libexec/xscreensaver/" + sRuns).isEmpty(),
+                             kStartTimeoutMs);
+    user.run({"xscreensaver-command", "-exit"});
+    QVERIFY(daemon.waitForFinished(10000));
 }
 
 void TestInstall::xscreensaverRunsIt()
@@ -327,35 +593,37 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
     DaemonUser user;
     QVERIFY(user.isValid());
     QVERIFY(writeRedPictures(user.home()));
-    // The user's xscreensaver settings, with one other saver in its list; the documented
-    // command adds Pavona once and changes nothing else.
-    const QByteArray sBefore = "mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nfade:\t\tFalse\n"
-                               "unfade:\t\tFalse\nsplash:\t\tFalse\ntimeout:\t0:30:00\n"
-                               "cycle:\t\t0:30:00\nprograms:\t\t\t\t\t\t\t      \\\n"
-                               "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n\n";
-    QVERIFY(readFile(PAVONA_SOURCE_DIR "/README.md").contains(kAddToXscreensaver));
+    // The user has no xscreensaver settings yet: the documented command writes them as
+    // xscreensaver does, from its defaults, with Pavona at the end of the list.
+    QVERIFY(
+        readFile(PAVONA_SOURCE_DIR "/README.md").contains("pavona " + kAddToXscreensaver.toUtf8()));
     const QString sSettings = user.home() + "/.xscreensaver";
-    QVERIFY(PictureFixtures::writeBytes(sSettings, sBefore));
-    QVERIFY(user.give());
-    for (int i = 0; i < 2; ++i)
-        QCOMPARE(user.run({"sh", "-c", kAddToXscreensaver}), 0);
-    QByteArray sAfter = readFile(sSettings);
-    const QByteArray sLine = "  GL: \"Pavona\" pavona --root \\n\\\n";
-    QCOMPARE(QByteArray(sAfter).replace(sLine, ""), sBefore);
-    QCOMPARE(sAfter.count(sLine), 1);
-    // The daemon runs the staged program rather than one that may be installed.
     const QString sProgram = stageDir.filePath(kProgram);
-    QVERIFY(PictureFixtures::writeBytes(
-        sSettings, sAfter.replace(" pavona --root", " " + sProgram.toUtf8() + " --root")));
+    QVERIFY(user.give());
+    QCOMPARE(user.run({sProgram, kAddToXscreensaver}), 0);
+    QByteArray sAfter = readFile(sSettings);
+    QVERIFY(sAfter.startsWith("# XScreenSaver Preferences File\n"));
+    const int iPavona = listIndex(sAfter, kPavonaLine);
+    // After xscreensaver's own savers, every one of them kept.
+    QVERIFY2(iPavona > 100 && listIndex(sAfter, "maze --root") == 0, sAfter.constData());
+    // Pavona alone, at once, run from the staging folder rather than from an installed package.
+    const std::pair<QByteArray, QByteArray> changes[] = {
+        {"\nmode:\t\trandom\n", "\nmode:\t\tone\n"},
+        {"\nfade:\t\tTrue\n", "\nfade:\t\tFalse\n"},
+        {"\nunfade:\t\tTrue\n", "\nunfade:\t\tFalse\n"},
+        {"\nsplash:\t\tTrue\n", "\nsplash:\t\tFalse\n"},
+        {"\nselected:\t-1\n", "\nselected:\t" + QByteArray::number(iPavona) + "\n"},
+        {"\tpavona --root", "\t" + sProgram.toUtf8() + " --root"}};
+    for (const auto &change : changes) {
+        QVERIFY2(sAfter.contains(change.first), change.first.constData());
+        sAfter.replace(change.first, change.second);
+    }
+    QVERIFY(PictureFixtures::writeBytes(sSettings, sAfter));
     QVERIFY(user.give());
 
     QProcess daemon;
-    user.start(daemon, {"xscreensaver", "-no-splash"});
-    QElapsedTimer timer;
-    timer.start();
-    while (user.run({"xscreensaver-command", "-activate"}) != 0 &&
-           timer.elapsed() < kStartTimeoutMs)
-        QTest::qWait(500);
+    startAndActivateXscreensaver(user, daemon);
+
     QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), _iScreens, kStartTimeoutMs);
     for (int iScreen = 0; iScreen < _iScreens; ++iScreen) {
         QImage screen;
@@ -366,7 +634,8 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
     }
     QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(user.run({"xscreensaver-command", "-deactivate"}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kEndTimeoutMs);
     qInfo("Pavona ended %lld ms after xscreensaver-command -deactivate", timer.elapsed());

@@ -388,7 +388,7 @@ void testStrings(CheckReport &_report, const std::vector<BYTE> &_vBlock)
         {"CompanyName", ""},
         {"FileDescription", ""},
         {"FileVersion", PAVONA_VERSION_TEXT},
-        {"LegalCopyright", ""},
+        {"LegalCopyright", PAVONA_LEGAL_COPYRIGHT},
         {"LegalTrademarks", ""},
         {"OriginalFilename", "Pavona.scr"},
         {"ProductName", "Pavona"},

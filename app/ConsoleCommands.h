@@ -1,0 +1,13 @@
+#pragma once
+
+// The command lines that answer on the terminal and open no window, so that they work without
+// an X display: --help (-h), --version, and the two that edit the user's xscreensaver list,
+// --add-to-xscreensaver and --remove-from-xscreensaver.
+class ConsoleCommands
+{
+public:
+    // Whether argument 1 is one of them.
+    static bool isConsoleCommand(int _iArgc, char **_pArgv);
+    // Runs it and gives the exit code: 0 done, 1 with one line on standard error.
+    static int run(int _iArgc, char **_pArgv);
+};
