@@ -31,7 +31,9 @@ QString SettingsFile::readFilePath(const QString &_sIniFile)
     if (!QFile::exists(_sIniFile))
         return QString();
     // A stray malformed line elsewhere in the file does not spoil a value that was read.
-    const QSettings settings(_sIniFile, QSettings::IniFormat);
+    QSettings settings(_sIniFile, QSettings::IniFormat);
+    // Editors write UTF-8; the \x escapes of files that Qt wrote without a codec still read.
+    settings.setIniCodec("UTF-8");
     return settings.value(kFilePathKey).toString();
 }
 
@@ -40,6 +42,8 @@ bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFile
     // When the folder cannot be made, QSettings reports the failed write below.
     QDir().mkpath(QFileInfo(_sIniFile).absolutePath());
     QSettings settings(_sIniFile, QSettings::IniFormat);
+    // Letters beyond ASCII stay readable for those who edit the file by hand.
+    settings.setIniCodec("UTF-8");
     settings.setValue(kFilePathKey, _sFilePath);
     settings.sync();
     // A malformed old file is still rewritten with the new value; only a failed read or

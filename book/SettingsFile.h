@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The settings file: INI format through QSettings, one string key "FilePath" holding the
-// image folder, written at top level (Qt places it in the section "[General]").
+// The settings file: INI format through QSettings in UTF-8, one string key "FilePath" holding
+// the image folder, written at top level (Qt places it in the section "[General]").
 class SettingsFile
 {
 public:

@@ -40,6 +40,7 @@ private slots:
     void settingsUnreadable_data();
     void settingsUnreadable();
     void settingsRewriteMalformed();
+    void settingsWrittenAsUtf8();
     void settingsLocation_data();
     void settingsLocation();
 };
@@ -120,6 +121,20 @@ void TestSettings::settingsUnreadable_data()
                                  << "/pictures";
     QTest::newRow("written on Windows")
         << IniState::File << QByteArray("[General]\r\nFilePath=C:\\\\Bilder\r\n") << "C:\\Bilder";
+    // Text editors write UTF-8, Windows' Notepad with a byte-order mark before the text; Qt
+    // wrote letters beyond ASCII as escapes.
+    QTest::newRow("hand-written UTF-8")
+        << IniState::File << QByteArray("[General]\nFilePath=/home/me/Bilder/Urlaub-\xc3\x9c\n")
+        << QString::fromUtf8("/home/me/Bilder/Urlaub-\u00dc");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << IniState::File
+        << QByteArray("\xef\xbb\xbf[General]\r\nFilePath=C:\\\\Bilder\\\\\xc3\x84pfel\r\n")
+        << QString::fromUtf8("C:\\Bilder\\\u00c4pfel");
+    QTest::newRow("escaped as Qt wrote it before")
+        << IniState::File
+        << QByteArray(
+               "[General]\nFilePath=/home/me/Bilder/Urlaub-\\xdc/\\xc6r\\xf8 \\x5199\\x771f\n")
+        << QString::fromUtf8("/home/me/Bilder/Urlaub-\u00dc/\u00c6r\u00f8 \u5199\u771f");
     QTest::newRow("missing file") << IniState::Missing << QByteArray() << QString();
     QTest::newRow("settings file is a folder") << IniState::Folder << QByteArray() << QString();
     // A value that was read is used, whatever else the file holds.
@@ -167,6 +182,19 @@ void TestSettings::settingsRewriteMalformed()
     QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\nFilePath=/old\ngarbage line\n"));
     QVERIFY(SettingsFile::writeFilePath(sIni, "/new"));
     QCOMPARE(SettingsFile::readFilePath(sIni), QString("/new"));
+}
+
+// Letters beyond ASCII are written as they are, for those who edit the file by hand.
+void TestSettings::settingsWrittenAsUtf8()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    const QString sFolder = QString::fromUtf8("/home/me/Bilder/Urlaub-\u00dc/\u5199\u771f");
+    QVERIFY(SettingsFile::writeFilePath(sIni, sFolder));
+    QFile file(sIni);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), "[General]\nFilePath=" + sFolder.toUtf8() + "\n");
 }
 
 void TestSettings::settingsLocation_data()
