@@ -6,10 +6,45 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
 namespace
 {
 const char *const kFilePathKey = "FilePath";
 const QString kFileName = "Pavona.ini";
+
+#ifndef Q_OS_WIN
+// $HOME when it is an absolute path, else the user database's home folder, as the shell's "~"
+// does; Qt would take a relative $HOME as it stands and an unset one as "/".
+QString homeFolder()
+{
+    const QString sHome = QFile::decodeName(qgetenv("HOME"));
+    if (QDir::isAbsolutePath(sHome))
+        return sHome;
+    const long iSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> vBuffer(iSize > 0 ? size_t(iSize) : 16384);
+    passwd entry{};
+    passwd *pEntry = nullptr;
+    if (getpwuid_r(getuid(), &entry, vBuffer.data(), vBuffer.size(), &pEntry) == 0 && pEntry &&
+        QDir::isAbsolutePath(QFile::decodeName(pEntry->pw_dir)))
+        return QFile::decodeName(pEntry->pw_dir);
+    return QDir::rootPath();
+}
+
+// The XDG base-directory rules: $XDG_CONFIG_HOME when it is an absolute path (a relative one is
+// ignored), else ~/.config.
+QString userFolder()
+{
+    const QString sConfig = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    const QString sBase = QDir::isAbsolutePath(sConfig) ? sConfig : homeFolder() + "/.config";
+    return QDir::cleanPath(sBase + "/pavona");
+}
+#endif
 } // namespace
 
 QString SettingsFile::location(const QString &_sProgramFolder)
@@ -20,8 +55,7 @@ QString SettingsFile::location(const QString &_sProgramFolder)
 #else
     if (QFile::exists(sBeside))
         return sBeside;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/pavona/" +
-           kFileName;
+    return userFolder() + "/" + kFileName;
 #endif
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace
@@ -204,6 +205,7 @@ void TestSettings::settingsLocation_data()
     QTest::addColumn<QString>("sConfigHome");
     // HOME, likewise; "TMP/file/home" lies under a plain file and cannot be made.
     QTest::addColumn<QString>("sHome");
+    // "~" stands for the home folder of the user database.
     QTest::addColumn<QString>("sExpected");
     const QString sUnset;
     QTest::newRow("beside the program, variable set") << true << "TMP/config"
@@ -219,8 +221,23 @@ void TestSettings::settingsLocation_data()
                                     << "TMP/home/.config/pavona/Pavona.ini";
     QTest::newRow("variable unset") << false << sUnset << "TMP/home"
                                     << "TMP/home/.config/pavona/Pavona.ini";
+    // The base-directory rules ignore a relative path.
+    QTest::newRow("variable relative") << false << "config"
+                                       << "TMP/home"
+                                       << "TMP/home/.config/pavona/Pavona.ini";
     QTest::newRow("home cannot be made") << false << sUnset << "TMP/file/home"
                                          << "TMP/file/home/.config/pavona/Pavona.ini";
+    // Without a usable HOME the user database says where home is.
+    QTest::newRow("home unset") << false << sUnset << sUnset << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home empty") << false << sUnset << ""
+                                << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home relative") << false << sUnset << "home"
+                                   << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home and variable relative") << false << "config"
+                                                << "."
+                                                << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home unset, variable set")
+        << false << "TMP/config" << sUnset << "TMP/config/pavona/Pavona.ini";
 }
 
 void TestSettings::settingsLocation()
@@ -236,16 +253,24 @@ void TestSettings::settingsLocation()
     QVERIFY(PictureFixtures::writeBytes(dir.filePath("file"), "not a folder"));
     if (bBeside)
         QVERIFY(SettingsFile::writeFilePath(sProgram + "/Pavona.ini", "/beside"));
-    qputenv("HOME", sHome.replace("TMP", dir.path()).toUtf8());
-    if (sConfigHome.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", sConfigHome.replace("TMP", dir.path()).toUtf8());
+    const auto setVariable = [&](const char *_pName, QString _sValue) {
+        if (_sValue.isNull())
+            qunsetenv(_pName);
+        else
+            qputenv(_pName, _sValue.replace("TMP", dir.path()).toUtf8());
+    };
+    setVariable("HOME", sHome);
+    setVariable("XDG_CONFIG_HOME", sConfigHome);
+    const passwd *pUser = getpwuid(getuid());
+    QVERIFY(pUser);
 
     const QString sLocation = SettingsFile::location(sProgram);
-    QCOMPARE(sLocation, sExpected.replace("TMP", dir.path()));
+    QCOMPARE(sLocation, sExpected.replace("TMP", dir.path()).replace("~", pUser->pw_dir));
+    // The user's real settings are left alone.
+    if (!sLocation.startsWith(dir.path()))
+        return;
     // The first write makes the folder; one that cannot be made is a failed write.
-    const bool bWritable = !sHome.contains("/file/");
+    const bool bWritable = !sLocation.contains("/file/");
     QCOMPARE(SettingsFile::writeFilePath(sLocation, "/new"), bWritable);
     QCOMPARE(SettingsFile::readFilePath(sLocation), bWritable ? "/new" : QString());
     QCOMPARE(SettingsFile::location(sProgram), sLocation);
