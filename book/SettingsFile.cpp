@@ -61,8 +61,9 @@ QString SettingsFile::location(const QString &_sProgramFolder)
 
 QString SettingsFile::readFilePath(const QString &_sIniFile)
 {
-    // Never create the file just by looking for it.
-    if (!QFile::exists(_sIniFile))
+    // Never create the file just by looking for it, and read only a regular file: opening a
+    // FIFO or a device waits for a writer, before any window is shown and with input ignored.
+    if (!QFileInfo(_sIniFile).isFile())
         return QString();
     // A stray malformed line elsewhere in the file does not spoil a value that was read.
     QSettings settings(_sIniFile, QSettings::IniFormat);

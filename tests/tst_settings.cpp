@@ -1,4 +1,6 @@
 #include "PictureFixtures.h"
+#include "SaverProcess.h"
+#include "XHarness.h"
 
 #include "book/SettingsFile.h"
 
@@ -11,6 +13,7 @@
 #include <functional>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -21,6 +24,15 @@ using IniChange = std::function<bool(const QString &)>;
 
 // What lies where the settings file is looked for.
 enum class IniState { File, Missing, Folder };
+
+constexpr uint32_t kKeysymA = 0x61;
+constexpr int kWindowTimeoutMs = 10000;
+
+// A FIFO at the path given.
+bool makeFifo(const QString &_sPath)
+{
+    return mkfifo(QFile::encodeName(_sPath).constData(), 0600) == 0;
+}
 
 } // namespace
 
@@ -44,6 +56,8 @@ private slots:
     void settingsWrittenAsUtf8();
     void settingsLocation_data();
     void settingsLocation();
+    void settingsAtStart_data();
+    void settingsAtStart();
 };
 
 void TestSettings::settingsRoundTrip_data()
@@ -266,7 +280,7 @@ void TestSettings::settingsLocation()
 
     const QString sLocation = SettingsFile::location(sProgram);
     QCOMPARE(sLocation, sExpected.replace("TMP", dir.path()).replace("~", pUser->pw_dir));
-    // The user's real settings are left alone.
+    // The user's own settings are left alone.
     if (!sLocation.startsWith(dir.path()))
         return;
     // The first write makes the folder; one that cannot be made is a failed write.
@@ -274,6 +288,51 @@ void TestSettings::settingsLocation()
     QCOMPARE(SettingsFile::writeFilePath(sLocation, "/new"), bWritable);
     QCOMPARE(SettingsFile::readFilePath(sLocation), bWritable ? "/new" : QString());
     QCOMPARE(SettingsFile::location(sProgram), sLocation);
+}
+
+void TestSettings::settingsAtStart_data()
+{
+    // What lies beside the program where it looks for its settings; "pictures" beside it is
+    // a folder of red pictures.
+    QTest::addColumn<IniChange>("place");
+    QTest::addColumn<bool>("bPictures");
+    QTest::newRow("a file naming the pictures") << IniChange([](const QString &_sIni) {
+        return SettingsFile::writeFilePath(_sIni, QFileInfo(_sIni).path() + "/pictures");
+    }) << true;
+    // Opening a FIFO waits for a writer that never comes.
+    QTest::newRow("a FIFO") << IniChange(makeFifo) << false;
+    QTest::newRow("a link to a FIFO") << IniChange([](const QString &_sIni) {
+        return makeFifo(_sIni + ".fifo") && QFile::link(_sIni + ".fifo", _sIni);
+    }) << false;
+}
+
+// The saver starts whatever lies where its settings are looked for, shows the book and ends
+// on a key; only a regular file is read.
+void TestSettings::settingsAtStart()
+{
+    QFETCH(IniChange, place);
+    QFETCH(bool, bPictures);
+    XHarness x;
+    QVERIFY2(x.isValid(), "no X server with XTEST");
+    SaverProcess saver;
+    const QString sPictures = saver.folder() + "/pictures";
+    QVERIFY(QDir().mkpath(sPictures));
+    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
+    QVERIFY(place(saver.folder() + "/Pavona.ini"));
+    saver.start({"/s"});
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeoutMs);
+    // The folder's red pictures, or generated white pages when nothing names it.
+    const auto showsBook = [&] {
+        const QImage screen = x.grabScreen();
+        const int iRed = PictureFixtures::countPixelsNear(screen, Qt::red);
+        return bPictures ? iRed > 2000
+                         : iRed == 0 && PictureFixtures::countPixelsNear(screen, Qt::white) > 2000;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsBook(), kWindowTimeoutMs);
+    x.focus(x.topLevelOf(saver.pid()));
+    QVERIFY(x.pressKey(kKeysymA));
+    QVERIFY2(saver.waitForExit(), saver.standardError().constData());
+    QCOMPARE(saver.exitCode(), 0);
 }
 
 QTEST_MAIN(TestSettings)
