@@ -18,6 +18,59 @@ namespace
 const char *const kFilePathKey = "FilePath";
 const QString kFileName = "Pavona.ini";
 
+// The text of "FilePath" as it stands in the file: the last such line at top level or in
+// "[General]", without the quotes around it or a comment after it.
+QString writtenValue(const QByteArray &_content)
+{
+    QString sContent = QString::fromUtf8(_content);
+    if (sContent.startsWith(QChar::ByteOrderMark))
+        sContent.remove(0, 1);
+    QString sValue;
+    bool bTopLevel = true;
+    for (const QString &sLine : sContent.split('\n')) {
+        const QString sTrimmed = sLine.trimmed();
+        if (sTrimmed.startsWith('[')) {
+            bTopLevel = sTrimmed.startsWith("[General]");
+            continue;
+        }
+        const int iEquals = sTrimmed.indexOf('=');
+        if (!bTopLevel || iEquals < 0 || sTrimmed.left(iEquals).trimmed() != kFilePathKey)
+            continue;
+        const QString sText = sTrimmed.mid(iEquals + 1).trimmed();
+        const bool bQuoted = sText.size() >= 2 && sText.startsWith('"') && sText.endsWith('"');
+        sValue = bQuoted ? sText.mid(1, sText.size() - 2) : sText.section(';', 0, 0).trimmed();
+    }
+    return sValue;
+}
+
+// Whether QSettings could have written the text: it writes a backslash only as the start of
+// one of its escapes, so that any other backslash was typed by hand.
+bool hasOnlyQtEscapes(const QString &_sText)
+{
+    const QString sEscaped = "\\\"abfnrtv0x";
+    for (int i = 0; i < _sText.size(); ++i) {
+        if (_sText.at(i) != '\\')
+            continue;
+        if (i + 1 == _sText.size() || !sEscaped.contains(_sText.at(i + 1)))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// A folder written by hand the Windows way, "C:\Users\me\Pictures", reads through QSettings'
+// escapes as "C:serseictures". The text as written is meant when QSettings could not have
+// written it, or when only it names a folder (as "C:\tmp\new" may, whose escapes QSettings
+// reads as a tab and a new line); otherwise QSettings' reading, as the dialog wrote it.
+QString meantFolder(const QString &_sRead, const QString &_sWritten)
+{
+    if (_sWritten.isEmpty() || _sWritten == _sRead || !_sWritten.contains('\\'))
+        return _sRead;
+    if (!hasOnlyQtEscapes(_sWritten))
+        return _sWritten;
+    return !QFileInfo(_sRead).isDir() && QFileInfo(_sWritten).isDir() ? _sWritten : _sRead;
+}
+
 #ifndef Q_OS_WIN
 // $HOME when it is an absolute path, else the user database's home folder, as the shell's "~"
 // does; Qt would take a relative $HOME as it stands and an unset one as "/".
@@ -69,7 +122,9 @@ QString SettingsFile::readFilePath(const QString &_sIniFile)
     QSettings settings(_sIniFile, QSettings::IniFormat);
     // Editors write UTF-8; the \x escapes of files that Qt wrote without a codec still read.
     settings.setIniCodec("UTF-8");
-    return settings.value(kFilePathKey).toString();
+    QFile file(_sIniFile);
+    const QString sWritten = file.open(QIODevice::ReadOnly) ? writtenValue(file.readAll()) : "";
+    return meantFolder(settings.value(kFilePathKey).toString(), sWritten);
 }
 
 bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFilePath)

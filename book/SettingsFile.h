@@ -11,8 +11,9 @@ public:
     // there (a portable copy, a build tree); otherwise, on systems other than Windows, the
     // user's configuration folder ($XDG_CONFIG_HOME, else ~/.config) under "pavona".
     static QString location(const QString &_sProgramFolder);
-    // The stored folder, also from a file with malformed lines beside it; empty when the
-    // file is missing, unreadable or not a regular file, or when no such key could be read.
+    // The stored folder, also from a file with malformed lines beside it, and as its writer
+    // meant it when it was written by hand with single backslashes; empty when the file is
+    // missing, unreadable or not a regular file, or when no such key could be read.
     static QString readFilePath(const QString &_sIniFile);
     // Stores _sFilePath, also when it is empty, making the file's folder when it is missing.
     // True when the value reached the file.

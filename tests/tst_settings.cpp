@@ -52,6 +52,8 @@ private slots:
     void settingsUnwritable();
     void settingsUnreadable_data();
     void settingsUnreadable();
+    void settingsHandWritten_data();
+    void settingsHandWritten();
     void settingsRewriteMalformed();
     void settingsWrittenAsUtf8();
     void settingsLocation_data();
@@ -187,6 +189,57 @@ void TestSettings::settingsUnreadable()
     // Reading never creates the file.
     if (state == IniState::Missing)
         QVERIFY(!QFile::exists(sIni));
+}
+
+void TestSettings::settingsHandWritten_data()
+{
+    // The value as it stands after "FilePath=", a folder made before it is read (null: none)
+    // and the folder read back; "TMP" stands for the test's folder.
+    QTest::addColumn<QByteArray>("sValue");
+    QTest::addColumn<QString>("sFolder");
+    QTest::addColumn<QString>("sExpected");
+    const QString sNone;
+    // Backslashes that QSettings never writes.
+    QTest::newRow("drive path with \\U") << QByteArray("C:\\Users\\me\\Pictures\\Saver") << sNone
+                                         << "C:\\Users\\me\\Pictures\\Saver";
+    QTest::newRow("drive path with \\t, \\U and \\n")
+        << QByteArray("Z:\\tmp\\Urlaub\\neu\\pics") << sNone << "Z:\\tmp\\Urlaub\\neu\\pics";
+    QTest::newRow("UNC path") << QByteArray("\\\\server\\share\\pics") << sNone
+                              << "\\\\server\\share\\pics";
+    QTest::newRow("quoted, with spaces")
+        << QByteArray("\"C:\\Program Files\\Bilder\"") << sNone << "C:\\Program Files\\Bilder";
+    QTest::newRow("comment after it")
+        << QByteArray("D:\\Fotos ; my photos") << sNone << "D:\\Fotos";
+    // Only backslashes that could be QSettings' escapes (a tab, a new line, a backspace): the
+    // text as written where only it names a folder (here a name with backslashes in it).
+    QTest::newRow("only \\t, \\n and \\b, folder there")
+        << QByteArray("TMP/C:\\tmp\\new\\bilder") << "TMP/C:\\tmp\\new\\bilder"
+        << "TMP/C:\\tmp\\new\\bilder";
+    QTest::newRow("only \\t, \\n and \\b, no such folder")
+        << QByteArray("TMP/C:\\tmp\\new\\bilder") << sNone << "TMP/C:\tmp\new\bilder";
+    // What the dialog writes reads as before.
+    QTest::newRow("the dialog's own form")
+        << QByteArray("C:\\\\Users\\\\me\\\\Pictures") << sNone << "C:\\Users\\me\\Pictures";
+    QTest::newRow("the dialog's own form, folder there")
+        << QByteArray("TMP/C:\\\\tmp\\\\new") << "TMP/C:\\tmp\\new"
+        << "TMP/C:\\tmp\\new";
+    QTest::newRow("forward slashes")
+        << QByteArray("C:/Users/me/Pictures") << sNone << "C:/Users/me/Pictures";
+}
+
+void TestSettings::settingsHandWritten()
+{
+    QFETCH(QByteArray, sValue);
+    QFETCH(QString, sFolder);
+    QFETCH(QString, sExpected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    if (!sFolder.isNull())
+        QVERIFY(QDir().mkpath(sFolder.replace("TMP", dir.path())));
+    const QByteArray sLine = "FilePath=" + sValue.replace("TMP", QFile::encodeName(dir.path()));
+    QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\r\n" + sLine + "\r\n"));
+    QCOMPARE(SettingsFile::readFilePath(sIni), sExpected.replace("TMP", dir.path()));
 }
 
 void TestSettings::settingsRewriteMalformed()
