@@ -4,10 +4,36 @@
 # into a cache outside the checkout, keyed by the Qt version and its configure options; later
 # runs find it there and only build the program.
 # Usage: build-windows.sh [--qt-only]
-# PAVONA_WINDOWS_QT_CACHE overrides the cache folder (default ~/.cache/pavona).
+# PAVONA_WINDOWS_QT_CACHE overrides the cache folder (default ~/.cache/pavona);
+# PAVONA_OS_RELEASE names the os-release file that tells the system (default /etc/os-release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
+
+# Earlier versions of this script added a deb-src entry to the system's package sources for
+# good; the system's sources are left alone now.
+remove_old_source_entry() {
+    local entry
+    for entry in /etc/apt/sources.list.d/pavona-qt-source.sources \
+                 /etc/apt/sources.list.d/pavona-qt-source.list; do
+        [ -e "$entry" ] || continue
+        echo "Removing $entry, which an earlier version of this script added."
+        rm -f "$entry"
+    done
+}
+
+# The compilers, the Qt source and the package names are Debian 12's: elsewhere say so before
+# anything is changed, and change nothing but the removal above.
+os_release=${PAVONA_OS_RELEASE:-/etc/os-release}
+if ! (. "$os_release" && [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = 12 ]) 2>/dev/null; then
+    system=$( (. "$os_release" && echo "${PRETTY_NAME:-${ID:-}}") 2>/dev/null || true)
+    echo "build-windows.sh builds on Debian 12 (bookworm) only, with its MinGW-w64 compilers" \
+         "and its Qt 5.15.8 source; this system is ${system:-unknown}. Nothing was built or" \
+         "installed." >&2
+    remove_old_source_entry
+    exit 1
+fi
+remove_old_source_entry
 scripts/deps.sh windows
 
 qt_version=5.15.8
@@ -28,25 +54,38 @@ key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "${qt_modules[@]}" "${qt_pl
       sha256sum | cut -c1-12)
 qt=$cache/qt-$qt_version-$key
 
+# Debian's Qt source comes through an apt configuration of the cache's own, so that the
+# system's package sources stay as they are; apt checks its index against Debian's keyring and
+# the files against the index.
+apt_dir=$cache/apt
+private_apt() {
+    # The cache may lie where apt's own download user cannot write: download as this user.
+    apt-get -o Dir::Etc::SourceList="$apt_dir/sources.list" \
+        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" -o Dir::State::Lists="$apt_dir/lists" \
+        -o Dir::Cache="$apt_dir/cache" -o Acquire::Languages=none \
+        -o APT::Sandbox::User="$(id -un)" "$@"
+}
+
+# The mirror of the system's own Debian packages, for the source of the same Qt.
+debian_mirror() {
+    local mirror=
+    if [ -e /etc/apt/sources.list.d/debian.sources ]; then
+        mirror=$(awk '$1 == "URIs:" { print $2; exit }' /etc/apt/sources.list.d/debian.sources)
+    elif [ -e /etc/apt/sources.list ]; then
+        mirror=$(awk '$1 == "deb" && $2 !~ /^\[/ { print $2; exit }' /etc/apt/sources.list)
+    fi
+    echo "${mirror:-http://deb.debian.org/debian}"
+}
+
 fetch_qt_source() {
     local sources=$cache/src
     [ -x "$sources/qtbase/configure" ] && return
-    mkdir -p "$sources"
-    if ! apt-get source --print-uris qtbase-opensource-src 2>/dev/null | grep -q orig; then
-        # The same mirror as the binary packages, for the source of the same Qt.
-        if [ -e /etc/apt/sources.list.d/debian.sources ]; then
-            sed -e 's/^Types: deb$/Types: deb-src/' -e 's/^Suites: .*/Suites: bookworm/' \
-                -e '/^#/d' -e '/^$/q' /etc/apt/sources.list.d/debian.sources \
-                >/etc/apt/sources.list.d/pavona-qt-source.sources
-        else
-            local mirror
-            mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list)
-            echo "deb-src ${mirror:-http://deb.debian.org/debian} bookworm main" \
-                >/etc/apt/sources.list.d/pavona-qt-source.list
-        fi
-        apt-get -o DPkg::Lock::Timeout=900 update -qq
-    fi
-    (cd "$sources" && apt-get source --download-only qtbase-opensource-src &&
+    mkdir -p "$sources" "$apt_dir/sources.list.d" "$apt_dir/lists/partial" \
+             "$apt_dir/cache/archives/partial"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(debian_mirror)" \
+         "bookworm main" >"$apt_dir/sources.list"
+    private_apt -qq update
+    (cd "$sources" && private_apt -qq source --download-only qtbase-opensource-src &&
      rm -rf qtbase && dpkg-source -x --no-check qtbase-opensource-src_"$qt_version"*.dsc qtbase)
 }
 
