@@ -3,6 +3,7 @@
 # Qt for Windows is no Debian package, so a static Qt is built once from Debian's own Qt source
 # into a cache outside the checkout, keyed by the Qt version and its configure options; later
 # runs find it there and only build the program.
+# It writes the licences of what Pavona.scr contains into build-windows/THIRD-PARTY-NOTICES.txt.
 # Usage: build-windows.sh [--qt-only]
 # PAVONA_WINDOWS_QT_CACHE overrides the cache folder (default ~/.cache/pavona);
 # PAVONA_OS_RELEASE names the os-release file that tells the system (default /etc/os-release).
@@ -137,5 +138,58 @@ mkdir -p "$cache"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$qt/build" -DCMAKE_PREFIX_PATH="$qt/build" \
     -DBUILD_TESTING=OFF >/dev/null
+
+# One notice a library linked into Pavona.scr: a heading, then its licence files.
+notice() {
+    local title=$1 file
+    shift
+    printf '\n%s\n%s\n\n' "$title" "$(sed 's/./=/g' <<<"$title")"
+    for file in "$@"; do
+        cat "$file"
+        echo
+    done
+}
+
+# Version of a library bundled with Qt, as its attribution file states it.
+bundled_version() {
+    local attribution=$cache/src/qtbase/src/3rdparty/$1/qt_attribution.json
+    sed -n 's/.*"Version": *"\([^"]*\)".*/\1/p' "$attribution" | head -n 1
+}
+
+# What a copy of Pavona.scr passes on, taken from the source that was built.
+write_notices() {
+    local qtbase=$cache/src/qtbase third=$cache/src/qtbase/src/3rdparty debian
+    debian=$(cd "$cache/src" && ls qtbase-opensource-src_"$qt_version"*.dsc | sed 's/_/ /; s/\.dsc$//')
+    {
+        fmt -w 78 <<EOF
+Pavona.scr contains these libraries besides Pavona's own code; their notices and licences
+follow. Qt (its modules Core, Gui, Widgets and Concurrent, its Windows platform plugin,
+image-format plugins and Windows style) and the libraries bundled with it are built from
+Debian's Qt source package, $debian. The threads of the compiler's run time come from
+Debian's MinGW-w64 packages.
+EOF
+        notice "Qt $qt_version, under the GNU Lesser General Public License version 3" \
+               "$qtbase/LICENSE.LGPLv3" "$qtbase/LICENSE.GPL3"
+        notice "zlib $(bundled_version zlib)" "$third/zlib/LICENSE"
+        notice "libpng $(bundled_version libpng)" "$third/libpng/LICENSE"
+        notice "libjpeg-turbo $(bundled_version libjpeg) (libjpeg)" "$third/libjpeg/LICENSE" \
+               "$third/libjpeg/ijg-license.txt" "$third/libjpeg/zlib-license.txt"
+        notice "PCRE2 $(bundled_version pcre2)" "$third/pcre2/LICENCE" "$third/pcre2/LICENCE-SLJIT"
+        notice "FreeType $(bundled_version freetype), under the FreeType License" \
+               "$third/freetype/docs/FTL.TXT" "$third/freetype/ZLIB-LICENSE.txt"
+        notice "HarfBuzz $(bundled_version harfbuzz-ng)" "$third/harfbuzz-ng/COPYING"
+        notice "MinGW-w64 run time (winpthreads, the C run-time start-up code)" \
+               /usr/share/doc/mingw-w64-common/copyright
+    } >build-windows/THIRD-PARTY-NOTICES.new
+    # Rewritten only when it changes, so that what carries it is not made again for nothing.
+    if cmp -s build-windows/THIRD-PARTY-NOTICES.new build-windows/THIRD-PARTY-NOTICES.txt; then
+        rm build-windows/THIRD-PARTY-NOTICES.new
+    else
+        mv build-windows/THIRD-PARTY-NOTICES.new build-windows/THIRD-PARTY-NOTICES.txt
+    fi
+}
+write_notices
+
 cmake --build build-windows --target Pavona -j2
-echo "Built $source/build-windows/Pavona.scr with Qt for Windows from $qt/build"
+echo "Built $source/build-windows/Pavona.scr with Qt for Windows from $qt/build, and" \
+     "THIRD-PARTY-NOTICES.txt beside it"

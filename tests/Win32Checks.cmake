@@ -88,14 +88,20 @@ set_tests_properties(win32.Win32Saver win32.resources PROPERTIES TIMEOUT 120)
 if(NOT PAVONA_WINDOWS_SAVER)
     set(reason "no Windows Pavona.scr given (PAVONA_WINDOWS_SAVER)")
     pavona_skipped_test(win32.saverFile ${reason})
+    pavona_skipped_test(win32.thirdPartyNotices ${reason})
     pavona_skipped_test(win32.buildScript ${reason})
     pavona_skipped_test(tst_windows ${reason})
     return()
 endif()
 add_test(NAME win32.saverFile
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-saver-file.sh ${PAVONA_WINDOWS_SAVER})
+# What scripts/build-windows.sh puts beside the saver.
+get_filename_component(windowsBuild ${PAVONA_WINDOWS_SAVER} DIRECTORY)
 add_test(NAME win32.buildScript
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-build-script.sh ${PROJECT_SOURCE_DIR})
+add_test(NAME win32.thirdPartyNotices
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-notices.sh
+                 ${windowsBuild}/THIRD-PARTY-NOTICES.txt)
 # Every test shares one Wine prefix, which takes most of a minute to make: one at a time.
 pavona_qtest(tst_windows
     SOURCES tst_windows.cpp WineSession.cpp
