@@ -97,19 +97,22 @@ QString userFolder()
     const QString sBase = QDir::isAbsolutePath(sConfig) ? sConfig : homeFolder() + "/.config";
     return QDir::cleanPath(sBase + "/pavona");
 }
+#else
+// %APPDATA%\Pavona, where Windows programs keep what belongs to the user; a saver in the
+// system folder cannot write beside itself. The program is named "Pavona" before any window.
+QString userFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 #endif
 } // namespace
 
 QString SettingsFile::location(const QString &_sProgramFolder)
 {
     const QString sBeside = _sProgramFolder + "/" + kFileName;
-#ifdef Q_OS_WIN
-    return sBeside;
-#else
     if (QFile::exists(sBeside))
         return sBeside;
     return userFolder() + "/" + kFileName;
-#endif
 }
 
 QString SettingsFile::readFilePath(const QString &_sIniFile)

@@ -8,8 +8,9 @@ class SettingsFile
 {
 public:
     // Where the program keeps the file: "Pavona.ini" in _sProgramFolder when that file exists
-    // there (a portable copy, a build tree); otherwise, on systems other than Windows, the
-    // user's configuration folder ($XDG_CONFIG_HOME, else ~/.config) under "pavona".
+    // there (a portable copy, a build tree); otherwise the user's own folder: on Windows
+    // %APPDATA%\Pavona, elsewhere the configuration folder ($XDG_CONFIG_HOME, else ~/.config)
+    // under "pavona".
     static QString location(const QString &_sProgramFolder);
     // The stored folder, also from a file with malformed lines beside it, and as its writer
     // meant it when it was written by hand with single backslashes; empty when the file is
