@@ -3,7 +3,8 @@
 # Qt for Windows is no Debian package, so a static Qt is built once from Debian's own Qt source
 # into a cache outside the checkout, keyed by the Qt version and its configure options; later
 # runs find it there and only build the program.
-# It writes the licences of what Pavona.scr contains into build-windows/THIRD-PARTY-NOTICES.txt.
+# Then it builds the setup program, build-windows/Pavona-<version>-setup.exe, with NSIS, and
+# writes the licences of what Pavona.scr contains into build-windows/THIRD-PARTY-NOTICES.txt.
 # Usage: build-windows.sh [--qt-only]
 # PAVONA_WINDOWS_QT_CACHE overrides the cache folder (default ~/.cache/pavona);
 # PAVONA_OS_RELEASE names the os-release file that tells the system (default /etc/os-release).
@@ -181,7 +182,7 @@ EOF
         notice "MinGW-w64 run time (winpthreads, the C run-time start-up code)" \
                /usr/share/doc/mingw-w64-common/copyright
     } >build-windows/THIRD-PARTY-NOTICES.new
-    # Rewritten only when it changes, so that what carries it is not made again for nothing.
+    # Rewritten only when it changes, so that the setup program is not made again for nothing.
     if cmp -s build-windows/THIRD-PARTY-NOTICES.new build-windows/THIRD-PARTY-NOTICES.txt; then
         rm build-windows/THIRD-PARTY-NOTICES.new
     else
@@ -190,6 +191,7 @@ EOF
 }
 write_notices
 
-cmake --build build-windows --target Pavona -j2
-echo "Built $source/build-windows/Pavona.scr with Qt for Windows from $qt/build, and" \
-     "THIRD-PARTY-NOTICES.txt beside it"
+# The saver, then the setup program that carries it and the notices.
+cmake --build build-windows --target Pavona setup -j2
+echo "Built $source/build-windows/Pavona.scr with Qt for Windows from $qt/build, its setup" \
+     "program and THIRD-PARTY-NOTICES.txt beside it"

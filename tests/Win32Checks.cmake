@@ -30,6 +30,7 @@ if(NOT PAVONA_MINGW_CXX OR NOT PAVONA_MINGW_WINDRES)
     pavona_skipped_test(win32.Win32Saver ${reason})
     pavona_skipped_test(win32.resources ${reason})
     pavona_skipped_test(tst_windows ${reason})
+    pavona_skipped_test(tst_setup ${reason})
     return()
 endif()
 
@@ -75,6 +76,7 @@ if(NOT PAVONA_WINE OR NOT PAVONA_WINESERVER)
     pavona_skipped_test(win32.Win32Saver ${reason})
     pavona_skipped_test(win32.resources ${reason})
     pavona_skipped_test(tst_windows ${reason})
+    pavona_skipped_test(tst_setup ${reason})
     return()
 endif()
 set(runWine ${PAVONA_WITH_XVFB} ${CMAKE_CURRENT_SOURCE_DIR}/win32/run-wine.sh ${PAVONA_WINE}
@@ -91,12 +93,14 @@ if(NOT PAVONA_WINDOWS_SAVER)
     pavona_skipped_test(win32.thirdPartyNotices ${reason})
     pavona_skipped_test(win32.buildScript ${reason})
     pavona_skipped_test(tst_windows ${reason})
+    pavona_skipped_test(tst_setup ${reason})
     return()
 endif()
 add_test(NAME win32.saverFile
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-saver-file.sh ${PAVONA_WINDOWS_SAVER})
 # What scripts/build-windows.sh puts beside the saver.
 get_filename_component(windowsBuild ${PAVONA_WINDOWS_SAVER} DIRECTORY)
+set(PAVONA_WINDOWS_SETUP ${windowsBuild}/Pavona-${PROJECT_VERSION}-setup.exe)
 add_test(NAME win32.buildScript
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-build-script.sh ${PROJECT_SOURCE_DIR})
 add_test(NAME win32.thirdPartyNotices
@@ -114,3 +118,17 @@ target_compile_definitions(tst_windows PRIVATE
     PAVONA_WINESERVER="${PAVONA_WINESERVER}"
     PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
 add_dependencies(tst_windows win32_checks)
+
+# The setup program and its uninstaller, each test in a fresh Wine prefix of its own; one Wine
+# test at a time, as above.
+pavona_qtest(tst_setup
+    SOURCES tst_setup.cpp WineSession.cpp
+    LIBRARIES pavona_testsupport
+    PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine-prefix ENVIRONMENT QTEST_FUNCTION_TIMEOUT=540000)
+target_compile_definitions(tst_setup PRIVATE
+    PAVONA_WINDOWS_SAVER="${PAVONA_WINDOWS_SAVER}"
+    PAVONA_WINDOWS_SETUP="${PAVONA_WINDOWS_SETUP}"
+    PAVONA_VERSION="${PROJECT_VERSION}"
+    PAVONA_WINE="${PAVONA_WINE}"
+    PAVONA_WINESERVER="${PAVONA_WINESERVER}"
+    PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
