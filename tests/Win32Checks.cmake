@@ -106,29 +106,27 @@ add_test(NAME win32.buildScript
 add_test(NAME win32.thirdPartyNotices
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-notices.sh
                  ${windowsBuild}/THIRD-PARTY-NOTICES.txt)
-# Every test shares one Wine prefix, which takes most of a minute to make: one at a time.
-pavona_qtest(tst_windows
-    SOURCES tst_windows.cpp WineSession.cpp
-    LIBRARIES pavona_testsupport
-    PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine-prefix ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
-target_compile_definitions(tst_windows PRIVATE
-    PAVONA_WINDOWS_SAVER="${PAVONA_WINDOWS_SAVER}"
-    PAVONA_SAVER_HOST="${win32Build}/SaverHost.exe"
-    PAVONA_WINE="${PAVONA_WINE}"
-    PAVONA_WINESERVER="${PAVONA_WINESERVER}"
-    PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+# A suite that runs Windows programs under Wine (WineSession) with the test's prefix or fresh
+# ones; one Wine suite at a time, as Wine is slow to start and the machine is small. Further
+# arguments are the suite's test properties.
+function(pavona_wine_qtest name)
+    pavona_qtest(${name}
+        SOURCES ${name}.cpp WineSession.cpp
+        LIBRARIES pavona_testsupport
+        PROPERTIES RESOURCE_LOCK wine-prefix ${ARGN})
+    target_compile_definitions(${name} PRIVATE
+        PAVONA_WINDOWS_SAVER="${PAVONA_WINDOWS_SAVER}"
+        PAVONA_WINE="${PAVONA_WINE}"
+        PAVONA_WINESERVER="${PAVONA_WINESERVER}"
+        PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+endfunction()
+
+# Every test shares one Wine prefix, which takes most of a minute to make.
+pavona_wine_qtest(tst_windows TIMEOUT 900 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
+target_compile_definitions(tst_windows PRIVATE PAVONA_SAVER_HOST="${win32Build}/SaverHost.exe")
 add_dependencies(tst_windows win32_checks)
 
-# The setup program and its uninstaller, each test in a fresh Wine prefix of its own; one Wine
-# test at a time, as above.
-pavona_qtest(tst_setup
-    SOURCES tst_setup.cpp WineSession.cpp
-    LIBRARIES pavona_testsupport
-    PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine-prefix ENVIRONMENT QTEST_FUNCTION_TIMEOUT=540000)
+# The setup program and its uninstaller, each test in a fresh Wine prefix of its own.
+pavona_wine_qtest(tst_setup TIMEOUT 600 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=540000)
 target_compile_definitions(tst_setup PRIVATE
-    PAVONA_WINDOWS_SAVER="${PAVONA_WINDOWS_SAVER}"
-    PAVONA_WINDOWS_SETUP="${PAVONA_WINDOWS_SETUP}"
-    PAVONA_VERSION="${PROJECT_VERSION}"
-    PAVONA_WINE="${PAVONA_WINE}"
-    PAVONA_WINESERVER="${PAVONA_WINESERVER}"
-    PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+    PAVONA_WINDOWS_SETUP="${PAVONA_WINDOWS_SETUP}" PAVONA_VERSION="${PROJECT_VERSION}")
