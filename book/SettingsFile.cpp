@@ -6,33 +6,128 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
 namespace
 {
 const char *const kFilePathKey = "FilePath";
 const QString kFileName = "Pavona.ini";
+
+// The text of "FilePath" as it stands in the file: the last such line at top level or in
+// "[General]", without the quotes around it or a comment after it.
+QString writtenValue(const QByteArray &_content)
+{
+    QString sContent = QString::fromUtf8(_content);
+    if (sContent.startsWith(QChar::ByteOrderMark))
+        sContent.remove(0, 1);
+    QString sValue;
+    bool bTopLevel = true;
+    for (const QString &sLine : sContent.split('\n')) {
+        const QString sTrimmed = sLine.trimmed();
+        if (sTrimmed.startsWith('[')) {
+            bTopLevel = sTrimmed.startsWith("[General]");
+            continue;
+        }
+        const int iEquals = sTrimmed.indexOf('=');
+        if (!bTopLevel || iEquals < 0 || sTrimmed.left(iEquals).trimmed() != kFilePathKey)
+            continue;
+        const QString sText = sTrimmed.mid(iEquals + 1).trimmed();
+        const bool bQuoted = sText.size() >= 2 && sText.startsWith('"') && sText.endsWith('"');
+        sValue = bQuoted ? sText.mid(1, sText.size() - 2) : sText.section(';', 0, 0).trimmed();
+    }
+    return sValue;
+}
+
+// Whether QSettings could have written the text: it writes a backslash only as the start of
+// one of its escapes, so that any other backslash was typed by hand.
+bool hasOnlyQtEscapes(const QString &_sText)
+{
+    const QString sEscaped = "\\\"abfnrtv0x";
+    for (int i = 0; i < _sText.size(); ++i) {
+        if (_sText.at(i) != '\\')
+            continue;
+        if (i + 1 == _sText.size() || !sEscaped.contains(_sText.at(i + 1)))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// A folder written by hand the Windows way, "C:\Users\me\Pictures", reads through QSettings'
+// escapes as "C:serseictures". The text as written is meant when QSettings could not have
+// written it, or when only it names a folder (as "C:\tmp\new" may, whose escapes QSettings
+// reads as a tab and a new line); otherwise QSettings' reading, as the dialog wrote it.
+QString meantFolder(const QString &_sRead, const QString &_sWritten)
+{
+    if (_sWritten.isEmpty() || _sWritten == _sRead || !_sWritten.contains('\\'))
+        return _sRead;
+    if (!hasOnlyQtEscapes(_sWritten))
+        return _sWritten;
+    return !QFileInfo(_sRead).isDir() && QFileInfo(_sWritten).isDir() ? _sWritten : _sRead;
+}
+
+#ifndef Q_OS_WIN
+// $HOME when it is an absolute path, else the user database's home folder, as the shell's "~"
+// does; Qt would take a relative $HOME as it stands and an unset one as "/".
+QString homeFolder()
+{
+    const QString sHome = QFile::decodeName(qgetenv("HOME"));
+    if (QDir::isAbsolutePath(sHome))
+        return sHome;
+    const long iSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> vBuffer(iSize > 0 ? size_t(iSize) : 16384);
+    passwd entry{};
+    passwd *pEntry = nullptr;
+    if (getpwuid_r(getuid(), &entry, vBuffer.data(), vBuffer.size(), &pEntry) == 0 && pEntry &&
+        QDir::isAbsolutePath(QFile::decodeName(pEntry->pw_dir)))
+        return QFile::decodeName(pEntry->pw_dir);
+    return QDir::rootPath();
+}
+
+// The XDG base-directory rules: $XDG_CONFIG_HOME when it is an absolute path (a relative one is
+// ignored), else ~/.config.
+QString userFolder()
+{
+    const QString sConfig = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    const QString sBase = QDir::isAbsolutePath(sConfig) ? sConfig : homeFolder() + "/.config";
+    return QDir::cleanPath(sBase + "/pavona");
+}
+#else
+// %APPDATA%\Pavona, where Windows programs keep what belongs to the user; a saver in the
+// system folder cannot write beside itself. The program is named "Pavona" before any window.
+QString userFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+#endif
 } // namespace
 
 QString SettingsFile::location(const QString &_sProgramFolder)
 {
     const QString sBeside = _sProgramFolder + "/" + kFileName;
-#ifdef Q_OS_WIN
-    return sBeside;
-#else
     if (QFile::exists(sBeside))
         return sBeside;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/pavona/" +
-           kFileName;
-#endif
+    return userFolder() + "/" + kFileName;
 }
 
 QString SettingsFile::readFilePath(const QString &_sIniFile)
 {
-    // Never create the file just by looking for it.
-    if (!QFile::exists(_sIniFile))
+    // Never create the file just by looking for it, and read only a regular file: opening a
+    // FIFO or a device waits for a writer, before any window is shown and with input ignored.
+    if (!QFileInfo(_sIniFile).isFile())
         return QString();
     // A stray malformed line elsewhere in the file does not spoil a value that was read.
-    const QSettings settings(_sIniFile, QSettings::IniFormat);
-    return settings.value(kFilePathKey).toString();
+    QSettings settings(_sIniFile, QSettings::IniFormat);
+    // Editors write UTF-8; the \x escapes of files that Qt wrote without a codec still read.
+    settings.setIniCodec("UTF-8");
+    QFile file(_sIniFile);
+    const QString sWritten = file.open(QIODevice::ReadOnly) ? writtenValue(file.readAll()) : "";
+    return meantFolder(settings.value(kFilePathKey).toString(), sWritten);
 }
 
 bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFilePath)
@@ -40,6 +135,8 @@ bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFile
     // When the folder cannot be made, QSettings reports the failed write below.
     QDir().mkpath(QFileInfo(_sIniFile).absolutePath());
     QSettings settings(_sIniFile, QSettings::IniFormat);
+    // Letters beyond ASCII stay readable for those who edit the file by hand.
+    settings.setIniCodec("UTF-8");
     settings.setValue(kFilePathKey, _sFilePath);
     settings.sync();
     // A malformed old file is still rewritten with the new value; only a failed read or

@@ -22,3 +22,26 @@ function(pavona_windows_self_contained target)
         target_link_options(${target} PRIVATE -static)
     endif()
 endfunction()
+
+# The setup program build/Pavona-<version>-setup.exe (target "setup"), made by NSIS's makensis
+# from resources/windows/Pavona.nsi. It carries the saver and THIRD-PARTY-NOTICES.txt, which
+# scripts/build-windows.sh writes beside it. Without makensis there is no such target.
+function(pavona_windows_setup target version)
+    find_program(PAVONA_MAKENSIS makensis)
+    if(NOT PAVONA_MAKENSIS)
+        return()
+    endif()
+    # Windows' version blocks have four numbers.
+    string(REPLACE "." ";" parts "${version}.0.0.0.0")
+    list(SUBLIST parts 0 4 parts)
+    list(JOIN parts "." fileVersion)
+    set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/windows/Pavona.nsi)
+    set(setup ${CMAKE_BINARY_DIR}/Pavona-${version}-setup.exe)
+    add_custom_command(OUTPUT ${setup}
+        COMMAND ${PAVONA_MAKENSIS} -V2 -DVERSION=${version} -DFILE_VERSION=${fileVersion}
+                -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=$<TARGET_FILE_DIR:${target}>
+                -DOUTFILE=${setup} ${script}
+        DEPENDS ${target} ${script} ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt
+        VERBATIM)
+    add_custom_target(setup DEPENDS ${setup})
+endfunction()

@@ -3,11 +3,39 @@
 # Qt for Windows is no Debian package, so a static Qt is built once from Debian's own Qt source
 # into a cache outside the checkout, keyed by the Qt version and its configure options; later
 # runs find it there and only build the program.
+# Then it builds the setup program, build-windows/Pavona-<version>-setup.exe, with NSIS, and
+# writes the licences of what Pavona.scr contains into build-windows/THIRD-PARTY-NOTICES.txt.
 # Usage: build-windows.sh [--qt-only]
-# PAVONA_WINDOWS_QT_CACHE overrides the cache folder (default ~/.cache/pavona).
+# PAVONA_WINDOWS_QT_CACHE overrides the cache folder (default ~/.cache/pavona);
+# PAVONA_OS_RELEASE names the os-release file that tells the system (default /etc/os-release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
+
+# Earlier versions of this script added a deb-src entry to the system's package sources for
+# good; the system's sources are left alone now.
+remove_old_source_entry() {
+    local entry
+    for entry in /etc/apt/sources.list.d/pavona-qt-source.sources \
+                 /etc/apt/sources.list.d/pavona-qt-source.list; do
+        [ -e "$entry" ] || continue
+        echo "Removing $entry, which an earlier version of this script added."
+        rm -f "$entry"
+    done
+}
+
+# The compilers, the Qt source and the package names are Debian 12's: elsewhere say so before
+# anything is changed, and change nothing but the removal above.
+os_release=${PAVONA_OS_RELEASE:-/etc/os-release}
+if ! (. "$os_release" && [ "${ID:-}" = debian ] && [ "${VERSION_ID:-}" = 12 ]) 2>/dev/null; then
+    system=$( (. "$os_release" && echo "${PRETTY_NAME:-${ID:-}}") 2>/dev/null || true)
+    echo "build-windows.sh builds on Debian 12 (bookworm) only, with its MinGW-w64 compilers" \
+         "and its Qt 5.15.8 source; this system is ${system:-unknown}. Nothing was built or" \
+         "installed." >&2
+    remove_old_source_entry
+    exit 1
+fi
+remove_old_source_entry
 scripts/deps.sh windows
 
 qt_version=5.15.8
@@ -28,25 +56,38 @@ key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "${qt_modules[@]}" "${qt_pl
       sha256sum | cut -c1-12)
 qt=$cache/qt-$qt_version-$key
 
+# Debian's Qt source comes through an apt configuration of the cache's own, so that the
+# system's package sources stay as they are; apt checks its index against Debian's keyring and
+# the files against the index.
+apt_dir=$cache/apt
+private_apt() {
+    # The cache may lie where apt's own download user cannot write: download as this user.
+    apt-get -o Dir::Etc::SourceList="$apt_dir/sources.list" \
+        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" -o Dir::State::Lists="$apt_dir/lists" \
+        -o Dir::Cache="$apt_dir/cache" -o Acquire::Languages=none \
+        -o APT::Sandbox::User="$(id -un)" "$@"
+}
+
+# The mirror of the system's own Debian packages, for the source of the same Qt.
+debian_mirror() {
+    local mirror=
+    if [ -e /etc/apt/sources.list.d/debian.sources ]; then
+        mirror=$(awk '$1 == "URIs:" { print $2; exit }' /etc/apt/sources.list.d/debian.sources)
+    elif [ -e /etc/apt/sources.list ]; then
+        mirror=$(awk '$1 == "deb" && $2 !~ /^\[/ { print $2; exit }' /etc/apt/sources.list)
+    fi
+    echo "${mirror:-http://deb.debian.org/debian}"
+}
+
 fetch_qt_source() {
     local sources=$cache/src
     [ -x "$sources/qtbase/configure" ] && return
-    mkdir -p "$sources"
-    if ! apt-get source --print-uris qtbase-opensource-src 2>/dev/null | grep -q orig; then
-        # The same mirror as the binary packages, for the source of the same Qt.
-        if [ -e /etc/apt/sources.list.d/debian.sources ]; then
-            sed -e 's/^Types: deb$/Types: deb-src/' -e 's/^Suites: .*/Suites: bookworm/' \
-                -e '/^#/d' -e '/^$/q' /etc/apt/sources.list.d/debian.sources \
-                >/etc/apt/sources.list.d/pavona-qt-source.sources
-        else
-            local mirror
-            mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list)
-            echo "deb-src ${mirror:-http://deb.debian.org/debian} bookworm main" \
-                >/etc/apt/sources.list.d/pavona-qt-source.list
-        fi
-        apt-get -o DPkg::Lock::Timeout=900 update -qq
-    fi
-    (cd "$sources" && apt-get source --download-only qtbase-opensource-src &&
+    mkdir -p "$sources" "$apt_dir/sources.list.d" "$apt_dir/lists/partial" \
+             "$apt_dir/cache/archives/partial"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(debian_mirror)" \
+         "bookworm main" >"$apt_dir/sources.list"
+    private_apt -qq update
+    (cd "$sources" && private_apt -qq source --download-only qtbase-opensource-src &&
      rm -rf qtbase && dpkg-source -x --no-check qtbase-opensource-src_"$qt_version"*.dsc qtbase)
 }
 
@@ -98,5 +139,59 @@ mkdir -p "$cache"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$qt/build" -DCMAKE_PREFIX_PATH="$qt/build" \
     -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-windows --target Pavona -j2
-echo "Built $source/build-windows/Pavona.scr with Qt for Windows from $qt/build"
+
+# One notice a library linked into Pavona.scr: a heading, then its licence files.
+notice() {
+    local title=$1 file
+    shift
+    printf '\n%s\n%s\n\n' "$title" "$(sed 's/./=/g' <<<"$title")"
+    for file in "$@"; do
+        cat "$file"
+        echo
+    done
+}
+
+# Version of a library bundled with Qt, as its attribution file states it.
+bundled_version() {
+    local attribution=$cache/src/qtbase/src/3rdparty/$1/qt_attribution.json
+    sed -n 's/.*"Version": *"\([^"]*\)".*/\1/p' "$attribution" | head -n 1
+}
+
+# What a copy of Pavona.scr passes on, taken from the source that was built.
+write_notices() {
+    local qtbase=$cache/src/qtbase third=$cache/src/qtbase/src/3rdparty debian
+    debian=$(cd "$cache/src" && ls qtbase-opensource-src_"$qt_version"*.dsc | sed 's/_/ /; s/\.dsc$//')
+    {
+        fmt -w 78 <<EOF
+Pavona.scr contains these libraries besides Pavona's own code; their notices and licences
+follow. Qt (its modules Core, Gui, Widgets and Concurrent, its Windows platform plugin,
+image-format plugins and Windows style) and the libraries bundled with it are built from
+Debian's Qt source package, $debian. The threads of the compiler's run time come from
+Debian's MinGW-w64 packages.
+EOF
+        notice "Qt $qt_version, under the GNU Lesser General Public License version 3" \
+               "$qtbase/LICENSE.LGPLv3" "$qtbase/LICENSE.GPL3"
+        notice "zlib $(bundled_version zlib)" "$third/zlib/LICENSE"
+        notice "libpng $(bundled_version libpng)" "$third/libpng/LICENSE"
+        notice "libjpeg-turbo $(bundled_version libjpeg) (libjpeg)" "$third/libjpeg/LICENSE" \
+               "$third/libjpeg/ijg-license.txt" "$third/libjpeg/zlib-license.txt"
+        notice "PCRE2 $(bundled_version pcre2)" "$third/pcre2/LICENCE" "$third/pcre2/LICENCE-SLJIT"
+        notice "FreeType $(bundled_version freetype), under the FreeType License" \
+               "$third/freetype/docs/FTL.TXT" "$third/freetype/ZLIB-LICENSE.txt"
+        notice "HarfBuzz $(bundled_version harfbuzz-ng)" "$third/harfbuzz-ng/COPYING"
+        notice "MinGW-w64 run time (winpthreads, the C run-time start-up code)" \
+               /usr/share/doc/mingw-w64-common/copyright
+    } >build-windows/THIRD-PARTY-NOTICES.new
+    # Rewritten only when it changes, so that the setup program is not made again for nothing.
+    if cmp -s build-windows/THIRD-PARTY-NOTICES.new build-windows/THIRD-PARTY-NOTICES.txt; then
+        rm build-windows/THIRD-PARTY-NOTICES.new
+    else
+        mv build-windows/THIRD-PARTY-NOTICES.new build-windows/THIRD-PARTY-NOTICES.txt
+    fi
+}
+write_notices
+
+# The saver, then the setup program that carries it and the notices.
+cmake --build build-windows --target Pavona setup -j2
+echo "Built $source/build-windows/Pavona.scr with Qt for Windows from $qt/build, its setup" \
+     "program and THIRD-PARTY-NOTICES.txt beside it"

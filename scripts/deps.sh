@@ -7,9 +7,11 @@ set -euo pipefail
 # The build also makes the tests and benchmarks, which drive X through XTest.
 packages=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libgl-dev libgl1-mesa-dri
           libx11-dev libxcb1-dev libxcb-xtest0-dev fonts-dejavu-core fontconfig)
-# The Windows saver: the posix-threads cross compilers, and the tools that fetch and unpack
-# Debian's Qt source for the static Qt it links.
-windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev xz-utils make g++ cmake)
+# The Windows saver: the posix-threads cross compilers, the tools that fetch and unpack
+# Debian's Qt source for the static Qt it links (checked against Debian's keyring), and NSIS
+# for its setup program.
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev xz-utils make g++ cmake
+         debian-archive-keyring nsis)
 case "${1:-build}" in
 windows) packages=("${windows[@]}") ;;
 run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;

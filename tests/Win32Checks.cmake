@@ -30,6 +30,7 @@ if(NOT PAVONA_MINGW_CXX OR NOT PAVONA_MINGW_WINDRES)
     pavona_skipped_test(win32.Win32Saver ${reason})
     pavona_skipped_test(win32.resources ${reason})
     pavona_skipped_test(tst_windows ${reason})
+    pavona_skipped_test(tst_setup ${reason})
     return()
 endif()
 
@@ -76,6 +77,7 @@ if(NOT PAVONA_WINE OR NOT PAVONA_WINESERVER)
     pavona_skipped_test(win32.Win32Saver ${reason})
     pavona_skipped_test(win32.resources ${reason})
     pavona_skipped_test(tst_windows ${reason})
+    pavona_skipped_test(tst_setup ${reason})
     return()
 endif()
 set(runWine ${PAVONA_WITH_XVFB} ${CMAKE_CURRENT_SOURCE_DIR}/win32/run-wine.sh ${PAVONA_WINE}
@@ -89,20 +91,43 @@ set_tests_properties(win32.Win32Saver win32.resources PROPERTIES TIMEOUT 120)
 if(NOT PAVONA_WINDOWS_SAVER)
     set(reason "no Windows Pavona.scr given (PAVONA_WINDOWS_SAVER)")
     pavona_skipped_test(win32.saverFile ${reason})
+    pavona_skipped_test(win32.thirdPartyNotices ${reason})
+    pavona_skipped_test(win32.buildScript ${reason})
     pavona_skipped_test(tst_windows ${reason})
+    pavona_skipped_test(tst_setup ${reason})
     return()
 endif()
 add_test(NAME win32.saverFile
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-saver-file.sh ${PAVONA_WINDOWS_SAVER})
-# Every test shares one Wine prefix, which takes most of a minute to make: one at a time.
-pavona_qtest(tst_windows
-    SOURCES tst_windows.cpp WineSession.cpp
-    LIBRARIES pavona_testsupport
-    PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine-prefix ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
-target_compile_definitions(tst_windows PRIVATE
-    PAVONA_WINDOWS_SAVER="${PAVONA_WINDOWS_SAVER}"
-    PAVONA_SAVER_HOST="${win32Build}/SaverHost.exe"
-    PAVONA_WINE="${PAVONA_WINE}"
-    PAVONA_WINESERVER="${PAVONA_WINESERVER}"
-    PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+# What scripts/build-windows.sh puts beside the saver.
+get_filename_component(windowsBuild ${PAVONA_WINDOWS_SAVER} DIRECTORY)
+set(PAVONA_WINDOWS_SETUP ${windowsBuild}/Pavona-${PROJECT_VERSION}-setup.exe)
+add_test(NAME win32.buildScript
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-build-script.sh ${PROJECT_SOURCE_DIR})
+add_test(NAME win32.thirdPartyNotices
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32/check-notices.sh
+                 ${windowsBuild}/THIRD-PARTY-NOTICES.txt)
+# A suite that runs Windows programs under Wine (WineSession) with the test's prefix or fresh
+# ones; one Wine suite at a time, as Wine is slow to start and the machine is small. Further
+# arguments are the suite's test properties.
+function(pavona_wine_qtest name)
+    pavona_qtest(${name}
+        SOURCES ${name}.cpp WineSession.cpp
+        LIBRARIES pavona_testsupport
+        PROPERTIES RESOURCE_LOCK wine-prefix ${ARGN})
+    target_compile_definitions(${name} PRIVATE
+        PAVONA_WINDOWS_SAVER="${PAVONA_WINDOWS_SAVER}"
+        PAVONA_WINE="${PAVONA_WINE}"
+        PAVONA_WINESERVER="${PAVONA_WINESERVER}"
+        PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+endfunction()
+
+# Every test shares one Wine prefix, which takes most of a minute to make.
+pavona_wine_qtest(tst_windows TIMEOUT 900 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
+target_compile_definitions(tst_windows PRIVATE PAVONA_SAVER_HOST="${win32Build}/SaverHost.exe")
 add_dependencies(tst_windows win32_checks)
+
+# The setup program and its uninstaller, each test in a fresh Wine prefix of its own.
+pavona_wine_qtest(tst_setup TIMEOUT 600 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=540000)
+target_compile_definitions(tst_setup PRIVATE
+    PAVONA_WINDOWS_SETUP="${PAVONA_WINDOWS_SETUP}" PAVONA_VERSION="${PROJECT_VERSION}")

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace
 {
@@ -11,9 +12,10 @@ constexpr int kProgramTimeoutMs = 60000;
 
 } // namespace
 
-WineSession::WineSession() : environmentWine(QProcessEnvironment::systemEnvironment())
+WineSession::WineSession(const QString &_sPrefix)
+    : sPrefix(_sPrefix), environmentWine(QProcessEnvironment::systemEnvironment())
 {
-    environmentWine.insert("WINEPREFIX", PAVONA_WINE_PREFIX);
+    environmentWine.insert("WINEPREFIX", sPrefix);
     environmentWine.insert("WINESERVER", PAVONA_WINESERVER);
     environmentWine.insert("WINEDEBUG", "-all");
     // No .NET or HTML engine (there is nothing to install them from) and no debugger window
@@ -50,4 +52,44 @@ QString WineSession::windowsPath(const QString &_sPath)
 {
     // Wine's drive Z: is this machine's root folder.
     return "Z:" + QDir::toNativeSeparators(QDir(_sPath).absolutePath()).replace('/', '\\');
+}
+
+QString WineSession::unixPath(const QString &_sWindowsPath) const
+{
+    QString sPath = QString(_sWindowsPath).replace('\\', '/');
+    if (!sPath.startsWith("C:/", Qt::CaseInsensitive))
+        return QString();
+    return sPrefix + "/drive_c/" + sPath.mid(3);
+}
+
+QString WineSession::appData() const
+{
+    return unixPath(QString::fromLocal8Bit(run({"cmd", "/c", "echo", "%APPDATA%"})).trimmed());
+}
+
+bool WineSession::share(const QString &_sServer, const QString &_sShare,
+                        const QString &_sFolder) const
+{
+    const QString sServer = sPrefix + "/dosdevices/unc/" + _sServer;
+    QFile::remove(sServer + "/" + _sShare);
+    return QDir().mkpath(sServer) && QFile::link(_sFolder, sServer + "/" + _sShare);
+}
+
+QString WineSession::registryValue(const QString &_sKey, const QString &_sName) const
+{
+    // A value's line: its name, its type and its data, four spaces apart.
+    const QString sOutput = QString::fromLocal8Bit(run({"reg", "query", _sKey, "/v", _sName}));
+    for (const QString &sLine : sOutput.split(QRegularExpression("[\r\n]+"))) {
+        const QStringList listFields = sLine.trimmed().split("    ");
+        if (listFields.size() >= 2 && listFields[0] == _sName)
+            return listFields.size() > 2 ? listFields.mid(2).join("    ") : "";
+    }
+    return QString();
+}
+
+bool WineSession::setRegistryValue(const QString &_sKey, const QString &_sName,
+                                   const QString &_sValue) const
+{
+    run({"reg", "add", _sKey, "/v", _sName, "/d", _sValue, "/f"});
+    return registryValue(_sKey, _sName) == _sValue;
 }

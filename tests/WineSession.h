@@ -4,13 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// Windows programs run by Wine in the test's Wine prefix, on the test's X display. The prefix
-// is made on first use and kept, since making one takes most of a minute; the session's Wine
-// processes end with the object.
+// Windows programs run by Wine in a Wine prefix, on the test's X display. The test's prefix is
+// made on first use and kept, since making one takes most of a minute; another folder gives a
+// fresh prefix. The session's Wine processes end with the object.
 class WineSession
 {
 public:
-    WineSession();
+    explicit WineSession(const QString &_sPrefix = PAVONA_WINE_PREFIX);
     ~WineSession();
     WineSession(const WineSession &) = delete;
     WineSession &operator=(const WineSession &) = delete;
@@ -25,8 +25,20 @@ public:
     QByteArray run(const QStringList &_listArguments) const;
     // The path under which Windows programs see a file of this machine.
     static QString windowsPath(const QString &_sPath);
+    // Where a path on the prefix's drive C: lies on this machine.
+    QString unixPath(const QString &_sWindowsPath) const;
+    // The Windows user's %APPDATA%, as a path on this machine.
+    QString appData() const;
+    // Makes \\_sServer\_sShare, a network share to Windows programs, name a folder of this
+    // machine, as Wine looks such paths up.
+    bool share(const QString &_sServer, const QString &_sShare, const QString &_sFolder) const;
+    // A value of the registry, null when it is missing; reg.exe reads and writes it.
+    QString registryValue(const QString &_sKey, const QString &_sName) const;
+    bool setRegistryValue(const QString &_sKey, const QString &_sName,
+                          const QString &_sValue) const;
 
 private:
+    QString sPrefix;
     QProcessEnvironment environmentWine;
     QString sError;
 };

@@ -1,4 +1,6 @@
 #include "PictureFixtures.h"
+#include "SaverProcess.h"
+#include "XHarness.h"
 
 #include "book/SettingsFile.h"
 
@@ -12,6 +14,8 @@
 
 #include <functional>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -22,6 +26,15 @@ using IniChange = std::function<bool(const QString &)>;
 
 // What lies where the settings file is looked for.
 enum class IniState { File, Missing, Folder };
+
+constexpr uint32_t kKeysymA = 0x61;
+constexpr int kWindowTimeoutMs = 10000;
+
+// A FIFO at the path given.
+bool makeFifo(const QString &_sPath)
+{
+    return mkfifo(QFile::encodeName(_sPath).constData(), 0600) == 0;
+}
 
 } // namespace
 
@@ -41,9 +54,14 @@ private slots:
     void settingsUnwritable();
     void settingsUnreadable_data();
     void settingsUnreadable();
+    void settingsHandWritten_data();
+    void settingsHandWritten();
     void settingsRewriteMalformed();
+    void settingsWrittenAsUtf8();
     void settingsLocation_data();
     void settingsLocation();
+    void settingsAtStart_data();
+    void settingsAtStart();
 };
 
 void TestSettings::settingsRoundTrip_data()
@@ -139,6 +157,20 @@ void TestSettings::settingsUnreadable_data()
                                  << "/pictures";
     QTest::newRow("written on Windows")
         << IniState::File << QByteArray("[General]\r\nFilePath=C:\\\\Bilder\r\n") << "C:\\Bilder";
+    // Text editors write UTF-8, Windows' Notepad with a byte-order mark before the text; Qt
+    // wrote letters beyond ASCII as escapes.
+    QTest::newRow("hand-written UTF-8")
+        << IniState::File << QByteArray("[General]\nFilePath=/home/me/Bilder/Urlaub-\xc3\x9c\n")
+        << QString::fromUtf8("/home/me/Bilder/Urlaub-\u00dc");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << IniState::File
+        << QByteArray("\xef\xbb\xbf[General]\r\nFilePath=C:\\\\Bilder\\\\\xc3\x84pfel\r\n")
+        << QString::fromUtf8("C:\\Bilder\\\u00c4pfel");
+    QTest::newRow("escaped as Qt wrote it before")
+        << IniState::File
+        << QByteArray(
+               "[General]\nFilePath=/home/me/Bilder/Urlaub-\\xdc/\\xc6r\\xf8 \\x5199\\x771f\n")
+        << QString::fromUtf8("/home/me/Bilder/Urlaub-\u00dc/\u00c6r\u00f8 \u5199\u771f");
     QTest::newRow("missing file") << IniState::Missing << QByteArray() << QString();
     QTest::newRow("settings file is a folder") << IniState::Folder << QByteArray() << QString();
     // A value that was read is used, whatever else the file holds.
@@ -178,6 +210,57 @@ void TestSettings::settingsUnreadable()
         QVERIFY(!QFile::exists(sIni));
 }
 
+void TestSettings::settingsHandWritten_data()
+{
+    // The value as it stands after "FilePath=", a folder made before it is read (null: none)
+    // and the folder read back; "TMP" stands for the test's folder.
+    QTest::addColumn<QByteArray>("sValue");
+    QTest::addColumn<QString>("sFolder");
+    QTest::addColumn<QString>("sExpected");
+    const QString sNone;
+    // Backslashes that QSettings never writes.
+    QTest::newRow("drive path with \\U") << QByteArray("C:\\Users\\me\\Pictures\\Saver") << sNone
+                                         << "C:\\Users\\me\\Pictures\\Saver";
+    QTest::newRow("drive path with \\t, \\U and \\n")
+        << QByteArray("Z:\\tmp\\Urlaub\\neu\\pics") << sNone << "Z:\\tmp\\Urlaub\\neu\\pics";
+    QTest::newRow("UNC path") << QByteArray("\\\\server\\share\\pics") << sNone
+                              << "\\\\server\\share\\pics";
+    QTest::newRow("quoted, with spaces")
+        << QByteArray("\"C:\\Program Files\\Bilder\"") << sNone << "C:\\Program Files\\Bilder";
+    QTest::newRow("comment after it")
+        << QByteArray("D:\\Fotos ; my photos") << sNone << "D:\\Fotos";
+    // Only backslashes that could be QSettings' escapes (a tab, a new line, a backspace): the
+    // text as written where only it names a folder (here a name with backslashes in it).
+    QTest::newRow("only \\t, \\n and \\b, folder there")
+        << QByteArray("TMP/C:\\tmp\\new\\bilder") << "TMP/C:\\tmp\\new\\bilder"
+        << "TMP/C:\\tmp\\new\\bilder";
+    QTest::newRow("only \\t, \\n and \\b, no such folder")
+        << QByteArray("TMP/C:\\tmp\\new\\bilder") << sNone << "TMP/C:\tmp\new\bilder";
+    // What the dialog writes reads as before.
+    QTest::newRow("the dialog's own form")
+        << QByteArray("C:\\\\Users\\\\me\\\\Pictures") << sNone << "C:\\Users\\me\\Pictures";
+    QTest::newRow("the dialog's own form, folder there")
+        << QByteArray("TMP/C:\\\\tmp\\\\new") << "TMP/C:\\tmp\\new"
+        << "TMP/C:\\tmp\\new";
+    QTest::newRow("forward slashes")
+        << QByteArray("C:/Users/me/Pictures") << sNone << "C:/Users/me/Pictures";
+}
+
+void TestSettings::settingsHandWritten()
+{
+    QFETCH(QByteArray, sValue);
+    QFETCH(QString, sFolder);
+    QFETCH(QString, sExpected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    if (!sFolder.isNull())
+        QVERIFY(QDir().mkpath(sFolder.replace("TMP", dir.path())));
+    const QByteArray sLine = "FilePath=" + sValue.replace("TMP", QFile::encodeName(dir.path()));
+    QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\r\n" + sLine + "\r\n"));
+    QCOMPARE(SettingsFile::readFilePath(sIni), sExpected.replace("TMP", dir.path()));
+}
+
 void TestSettings::settingsRewriteMalformed()
 {
     QTemporaryDir dir;
@@ -188,6 +271,19 @@ void TestSettings::settingsRewriteMalformed()
     QCOMPARE(SettingsFile::readFilePath(sIni), QString("/new"));
 }
 
+// Letters beyond ASCII are written as they are, for those who edit the file by hand.
+void TestSettings::settingsWrittenAsUtf8()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    const QString sFolder = QString::fromUtf8("/home/me/Bilder/Urlaub-\u00dc/\u5199\u771f");
+    QVERIFY(SettingsFile::writeFilePath(sIni, sFolder));
+    QFile file(sIni);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), "[General]\nFilePath=" + sFolder.toUtf8() + "\n");
+}
+
 void TestSettings::settingsLocation_data()
 {
     QTest::addColumn<bool>("bBeside");
@@ -195,6 +291,7 @@ void TestSettings::settingsLocation_data()
     QTest::addColumn<QString>("sConfigHome");
     // HOME, likewise; "TMP/file/home" lies under a plain file and cannot be made.
     QTest::addColumn<QString>("sHome");
+    // "~" stands for the home folder of the user database.
     QTest::addColumn<QString>("sExpected");
     const QString sUnset;
     QTest::newRow("beside the program, variable set") << true << "TMP/config"
@@ -210,8 +307,23 @@ void TestSettings::settingsLocation_data()
                                     << "TMP/home/.config/pavona/Pavona.ini";
     QTest::newRow("variable unset") << false << sUnset << "TMP/home"
                                     << "TMP/home/.config/pavona/Pavona.ini";
+    // The base-directory rules ignore a relative path.
+    QTest::newRow("variable relative") << false << "config"
+                                       << "TMP/home"
+                                       << "TMP/home/.config/pavona/Pavona.ini";
     QTest::newRow("home cannot be made") << false << sUnset << "TMP/file/home"
                                          << "TMP/file/home/.config/pavona/Pavona.ini";
+    // Without a usable HOME the user database says where home is.
+    QTest::newRow("home unset") << false << sUnset << sUnset << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home empty") << false << sUnset << ""
+                                << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home relative") << false << sUnset << "home"
+                                   << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home and variable relative") << false << "config"
+                                                << "."
+                                                << "~/.config/pavona/Pavona.ini";
+    QTest::newRow("home unset, variable set")
+        << false << "TMP/config" << sUnset << "TMP/config/pavona/Pavona.ini";
 }
 
 void TestSettings::settingsLocation()
@@ -227,19 +339,72 @@ void TestSettings::settingsLocation()
     QVERIFY(PictureFixtures::writeBytes(dir.filePath("file"), "not a folder"));
     if (bBeside)
         QVERIFY(SettingsFile::writeFilePath(sProgram + "/Pavona.ini", "/beside"));
-    qputenv("HOME", sHome.replace("TMP", dir.path()).toUtf8());
-    if (sConfigHome.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", sConfigHome.replace("TMP", dir.path()).toUtf8());
+    const auto setVariable = [&](const char *_pName, QString _sValue) {
+        if (_sValue.isNull())
+            qunsetenv(_pName);
+        else
+            qputenv(_pName, _sValue.replace("TMP", dir.path()).toUtf8());
+    };
+    setVariable("HOME", sHome);
+    setVariable("XDG_CONFIG_HOME", sConfigHome);
+    const passwd *pUser = getpwuid(getuid());
+    QVERIFY(pUser);
 
     const QString sLocation = SettingsFile::location(sProgram);
-    QCOMPARE(sLocation, sExpected.replace("TMP", dir.path()));
+    QCOMPARE(sLocation, sExpected.replace("TMP", dir.path()).replace("~", pUser->pw_dir));
+    // The user's own settings are left alone.
+    if (!sLocation.startsWith(dir.path()))
+        return;
     // The first write makes the folder; one that cannot be made is a failed write.
-    const bool bWritable = !sHome.contains("/file/");
+    const bool bWritable = !sLocation.contains("/file/");
     QCOMPARE(SettingsFile::writeFilePath(sLocation, "/new"), bWritable);
     QCOMPARE(SettingsFile::readFilePath(sLocation), bWritable ? "/new" : QString());
     QCOMPARE(SettingsFile::location(sProgram), sLocation);
+}
+
+void TestSettings::settingsAtStart_data()
+{
+    // What lies beside the program where it looks for its settings; "pictures" beside it is
+    // a folder of red pictures.
+    QTest::addColumn<IniChange>("place");
+    QTest::addColumn<bool>("bPictures");
+    QTest::newRow("a file naming the pictures") << IniChange([](const QString &_sIni) {
+        return SettingsFile::writeFilePath(_sIni, QFileInfo(_sIni).path() + "/pictures");
+    }) << true;
+    // Opening a FIFO waits for a writer that never comes.
+    QTest::newRow("a FIFO") << IniChange(makeFifo) << false;
+    QTest::newRow("a link to a FIFO") << IniChange([](const QString &_sIni) {
+        return makeFifo(_sIni + ".fifo") && QFile::link(_sIni + ".fifo", _sIni);
+    }) << false;
+}
+
+// The saver starts whatever lies where its settings are looked for, shows the book and ends
+// on a key; only a regular file is read.
+void TestSettings::settingsAtStart()
+{
+    QFETCH(IniChange, place);
+    QFETCH(bool, bPictures);
+    XHarness x;
+    QVERIFY2(x.isValid(), "no X server with XTEST");
+    SaverProcess saver;
+    const QString sPictures = saver.folder() + "/pictures";
+    QVERIFY(QDir().mkpath(sPictures));
+    QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
+    QVERIFY(place(saver.folder() + "/Pavona.ini"));
+    saver.start({"/s"});
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeoutMs);
+    // The folder's red pictures, or generated white pages when nothing names it.
+    const auto showsBook = [&] {
+        const QImage screen = x.grabScreen();
+        const int iRed = PictureFixtures::countPixelsNear(screen, Qt::red);
+        return bPictures ? iRed > 2000
+                         : iRed == 0 && PictureFixtures::countPixelsNear(screen, Qt::white) > 2000;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsBook(), kWindowTimeoutMs);
+    x.focus(x.topLevelOf(saver.pid()));
+    QVERIFY(x.pressKey(kKeysymA));
+    QVERIFY2(saver.waitForExit(), saver.standardError().constData());
+    QCOMPARE(saver.exitCode(), 0);
 }
 
 QTEST_MAIN(TestSettings)

@@ -51,12 +51,17 @@ private slots:
     void preview();
     void settings_data();
     void settings();
+    void settingsUnwritable();
+    void handWrittenFolder_data();
+    void handWrittenFolder();
 
 private:
     QByteArray saverState() const;
     QRect startPreview(QProcess &_host, const SaverProcess &_saver) const;
     SaverProcess *newSaver() const;
     bool prepareFolder(const SaverProcess &_saver) const;
+    bool showsRedPages(SaverProcess &_saver);
+    QString userSettingsFolder() const { return wine.appData() + "/Pavona"; }
 
     XHarness x;
     WineSession wine;
@@ -197,19 +202,29 @@ void TestWindows::settings_data()
 {
     QTest::addColumn<QStringList>("listArguments");
     QTest::addColumn<uint>("iKey");
+    // Whether a settings file lies beside the saver before it starts; if not, the folder is
+    // saved in %APPDATA%\Pavona.
+    QTest::addColumn<bool>("bBeside");
     QTest::addColumn<bool>("bSaved");
-    QTest::newRow("/c, OK") << QStringList{"/c"} << uint(kReturnKeySym) << true;
-    QTest::newRow("no argument, OK") << QStringList{} << uint(kReturnKeySym) << true;
-    QTest::newRow("/c, Escape") << QStringList{"/c"} << uint(kEscapeKeySym) << false;
+    QTest::newRow("/c, OK") << QStringList{"/c"} << uint(kReturnKeySym) << false << true;
+    QTest::newRow("no argument, OK") << QStringList{} << uint(kReturnKeySym) << false << true;
+    QTest::newRow("/c, Escape") << QStringList{"/c"} << uint(kEscapeKeySym) << false << false;
+    QTest::newRow("file beside, OK") << QStringList{"/c"} << uint(kReturnKeySym) << true << true;
 }
 
 void TestWindows::settings()
 {
     QFETCH(QStringList, listArguments);
     QFETCH(uint, iKey);
+    QFETCH(bool, bBeside);
     QFETCH(bool, bSaved);
     QScopedPointer<SaverProcess> saver(newSaver());
-    const QString sIni = saver->folder() + "/Pavona.ini";
+    const QString sBeside = saver->folder() + "/Pavona.ini";
+    const QString sUser = userSettingsFolder() + "/Pavona.ini";
+    QVERIFY(QDir(userSettingsFolder()).removeRecursively());
+    // A file with no folder in it, so that the field starts empty.
+    if (bBeside)
+        QVERIFY(PictureFixtures::writeBytes(sBeside, "[General]\r\nFilePath=\r\n"));
     const QString sTyped = "C:\\Users\\Me\\Pictures";
     saver->start(listArguments);
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver->pid(), "Settings"), kStartTimeoutMs);
@@ -218,14 +233,102 @@ void TestWindows::settings()
     // Typed into the folder field, which has the focus.
     QVERIFY(x.typeText(sTyped));
     QTest::qWait(1500);
-    if (bSaved)
+    if (bSaved && !bBeside)
         Screenshot::save(x.grabScreen(x.geometry(window)), "windows-settings");
     QVERIFY(x.pressKey(iKey));
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
     QCOMPARE(saver->exitCode(), 0);
-    QCOMPARE(QFile::exists(sIni), bSaved);
+    const QString sSaved = bBeside ? sBeside : sUser;
+    QCOMPARE(QFile::exists(sSaved), bSaved || bBeside);
+    QCOMPARE(QFile::exists(bBeside ? sUser : sBeside), false);
     if (bSaved)
-        QCOMPARE(QSettings(sIni, QSettings::IniFormat).value("FilePath").toString(), sTyped);
+        QCOMPARE(QSettings(sSaved, QSettings::IniFormat).value("FilePath").toString(), sTyped);
+    QVERIFY(QDir(userSettingsFolder()).removeRecursively());
+}
+
+// %APPDATA%\Pavona cannot be made: the dialog says so and stays open, and nothing is written.
+void TestWindows::settingsUnwritable()
+{
+    QScopedPointer<SaverProcess> saver(newSaver());
+    QVERIFY(QDir(userSettingsFolder()).removeRecursively());
+    QVERIFY(PictureFixtures::writeBytes(userSettingsFolder(), "a file, not a folder"));
+    saver->start({"/c"});
+    QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver->pid(), "Settings"), kStartTimeoutMs);
+    x.focus(x.topLevelOf(saver->pid(), "Settings"));
+    QVERIFY(x.typeText("C:\\Users\\Me\\Pictures"));
+    QTest::qWait(1000);
+    QVERIFY(x.pressKey(kReturnKeySym));
+    QTest::qWait(3000);
+    Screenshot::save(x.grabScreen(), "windows-settings-unwritable");
+    QVERIFY2(saver->isRunning(), "the dialog closed as if the folder had been saved");
+    // The message's OK, then the dialog's Cancel.
+    QVERIFY(x.pressKey(kReturnKeySym));
+    QTest::qWait(1000);
+    QVERIFY(x.pressKey(kEscapeKeySym));
+    QVERIFY(saver->waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(QFileInfo(userSettingsFolder()).isFile());
+    QVERIFY(!QFile::exists(saver->folder() + "/Pavona.ini"));
+    QVERIFY(QFile::remove(userSettingsFolder()));
+}
+
+// Whether the saver, started with "/s", shows the red picture of its folder; ends it by a key.
+bool TestWindows::showsRedPages(SaverProcess &_saver)
+{
+    _saver.start({"/s"});
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired() &&
+           PictureFixtures::countPixelsNear(x.grabScreen(), Qt::red) <= 5000)
+        QTest::qWait(500);
+    const bool bRed = !deadline.hasExpired();
+    x.focus(x.topLevelOf(_saver.pid()));
+    x.pressKey(kKeysymA);
+    return _saver.waitForExit(kExitTimeoutMs) && _saver.exitCode() == 0 && bRed;
+}
+
+void TestWindows::handWrittenFolder_data()
+{
+    // The folder of the red picture below the saver's folder; the value of "FilePath" as it
+    // stands in the file, "DIR" for the saver's folder as Windows names it (Z:\tmp\...) with
+    // the separator given; and whether every backslash is then doubled, as QSettings writes.
+    QTest::addColumn<QString>("sPictures");
+    QTest::addColumn<QByteArray>("sValue");
+    QTest::addColumn<char>("iSeparator");
+    QTest::addColumn<bool>("bEscaped");
+    // Backslashes written by hand that QSettings reads as escapes, a tab and a new line among
+    // them, and one (\U) that it never writes.
+    QTest::newRow("drive path with \\t, \\U and \\n")
+        << "Urlaub/neu/pics" << QByteArray("DIR\\Urlaub\\neu\\pics") << '\\' << false;
+    // Every backslash could be QSettings' (\t, \n, \b): the folder that exists decides.
+    QTest::newRow("only \\t, \\n and \\b")
+        << "neu/bilder" << QByteArray("DIR\\neu\\bilder") << '\\' << false;
+    QTest::newRow("UNC path") << "pics" << QByteArray("\\\\pavona-test\\share\\pics") << '\\'
+                              << false;
+    QTest::newRow("the dialog's own form") << "pics" << QByteArray("DIR\\pics") << '\\' << true;
+    QTest::newRow("forward slashes") << "pics" << QByteArray("DIR/pics") << '/' << false;
+}
+
+void TestWindows::handWrittenFolder()
+{
+    QFETCH(QString, sPictures);
+    QFETCH(QByteArray, sValue);
+    QFETCH(char, iSeparator);
+    QFETCH(bool, bEscaped);
+    QScopedPointer<SaverProcess> saver(newSaver());
+    const QString sFolder = saver->folder() + "/" + sPictures;
+    QImage red(300, 450, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(QDir().mkpath(sFolder) && red.save(sFolder + "/red.jpg", "JPEG", 95));
+    QVERIFY(wine.share("pavona-test", "share", saver->folder()));
+    const QByteArray sDir =
+        WineSession::windowsPath(saver->folder()).toUtf8().replace('\\', iSeparator);
+    sValue.replace("DIR", sDir);
+    if (bEscaped)
+        sValue.replace("\\", "\\\\");
+    const QByteArray sLine = "FilePath=" + sValue;
+    QVERIFY(PictureFixtures::writeBytes(saver->folder() + "/Pavona.ini",
+                                        "[General]\r\n" + sLine + "\r\n"));
+    QVERIFY2(showsRedPages(*saver), sLine.constData());
 }
 
 QTEST_GUILESS_MAIN(TestWindows)
