@@ -52,7 +52,9 @@ qint64 PictureFolder::tick() const
 
 bool PictureFolder::isRacy() const
 {
-    return iModified != kMissing && iModified > iListedAt - tick();
+    // Only a time near the listing's own: a folder dated ahead by a clock that runs fast, or
+    // by a camera, is no less quiet than one dated long ago.
+    return iModified != kMissing && qAbs(iModified - iListedAt) < tick();
 }
 
 PictureFile PictureFolder::fileForPage(const int &_iPage) const

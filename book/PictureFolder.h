@@ -27,7 +27,8 @@ public:
     // are none.
     PictureFile fileForPage(const int &_iPage) const;
     // Whether listing the folder again now would tell more: it has changed since, or it
-    // had changed so shortly before this listing that only a new one can be trusted.
+    // had changed within one tick of its clock from this listing, so that only a new one can
+    // be trusted.
     bool isWorthListing(const QString &_sFilePath) const;
 
 private:

@@ -52,10 +52,11 @@ QColor pageColour(const QImage &_frame, const bool &_bRight)
     return _frame.pixelColor(BookProbe::pageSpot(_frame.size(), _bRight));
 }
 
-// Sets a file's or folder's modification time an hour back, as if it had been quiet since.
-bool ageEntry(const QString &_sPath)
+// Sets a file's or folder's modification time _iSeconds back (ahead when negative), as if it
+// had been quiet since, or as a clock that runs ahead gives it.
+bool dateEntry(const QString &_sPath, const qint64 &_iSeconds)
 {
-    const timeval now{::time(nullptr) - 3600, 0};
+    const timeval now{::time(nullptr) - _iSeconds, 0};
     const timeval times[2] = {now, now};
     return ::utimes(QFile::encodeName(_sPath).constData(), times) == 0;
 }
@@ -175,28 +176,36 @@ void TestFolder::listingOrderIgnoresCase()
 
 void TestFolder::listingKept_data()
 {
+    // The folder's time is set this many seconds back before it is listed (ahead when
+    // negative); 0 leaves it as it was just made.
     QTest::addColumn<FolderChange>("change");
-    QTest::addColumn<bool>("aged");
+    QTest::addColumn<qint64>("dated");
     QTest::addColumn<bool>("kept");
     const FolderChange nothing = [](const QString &) {};
-    QTest::newRow("nothing changed") << nothing << true << true;
+    const FolderChange addPicture = [](const QString &_sFolder) {
+        PictureFixtures::writeSolid(_sFolder + "/c.png", QSize(9, 9), Qt::red);
+    };
+    const qint64 kHour = 3600;
+    QTest::newRow("nothing changed") << nothing << kHour << true;
     QTest::newRow("picture rewritten under its name") << FolderChange([](const QString &_sFolder) {
         PictureFixtures::writeSolid(_sFolder + "/b.png", QSize(9, 9), Qt::red);
-    }) << true << true;
-    QTest::newRow("picture added") << FolderChange([](const QString &_sFolder) {
-        PictureFixtures::writeSolid(_sFolder + "/c.png", QSize(9, 9), Qt::red);
-    }) << true << false;
+    }) << kHour << true;
+    QTest::newRow("picture added") << addPicture << kHour << false;
     QTest::newRow("picture removed")
-        << FolderChange([](const QString &_sFolder) { QFile::remove(_sFolder + "/a.png"); }) << true
-        << false;
+        << FolderChange([](const QString &_sFolder) { QFile::remove(_sFolder + "/a.png"); })
+        << kHour << false;
     QTest::newRow("picture renamed") << FolderChange([](const QString &_sFolder) {
         QFile::rename(_sFolder + "/a.png", _sFolder + "/z.png");
-    }) << true << false;
+    }) << kHour << false;
     QTest::newRow("folder removed")
-        << FolderChange([](const QString &_sFolder) { QDir(_sFolder).removeRecursively(); }) << true
-        << false;
+        << FolderChange([](const QString &_sFolder) { QDir(_sFolder).removeRecursively(); })
+        << kHour << false;
     // Its time may not move with a change in the same tick of the file system's clock.
-    QTest::newRow("folder changed just before listing") << nothing << false << false;
+    QTest::newRow("folder changed just before listing") << nothing << qint64(0) << false;
+    // A camera card, a share whose clock is ahead, a clock set back.
+    QTest::newRow("folder dated an hour ahead") << nothing << -kHour << true;
+    QTest::newRow("folder dated an hour ahead, picture added") << addPicture << -kHour << false;
+    QTest::newRow("folder dated a day behind") << nothing << 24 * kHour << true;
 }
 
 // A listing stands for its folder for as long as no name there was added, removed or
@@ -204,22 +213,23 @@ void TestFolder::listingKept_data()
 void TestFolder::listingKept()
 {
     QFETCH(FolderChange, change);
-    QFETCH(bool, aged);
+    QFETCH(qint64, dated);
     QFETCH(bool, kept);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString sFolder = dir.filePath("pictures");
     makeEntries(sFolder, {"a.png", "b.png"});
-    if (aged)
-        QVERIFY(ageEntry(sFolder));
+    const bool bSettled = dated != 0;
+    if (bSettled)
+        QVERIFY(dateEntry(sFolder, dated));
     const PictureFolder folder(sFolder);
     QCOMPARE(folder.files(), (QStringList{"a.png", "b.png"}));
-    QCOMPARE(folder.isCurrent(sFolder), aged);
+    QCOMPARE(folder.isCurrent(sFolder), bSettled);
     QVERIFY(!folder.isCurrent(dir.path()));
     change(sFolder);
     QCOMPARE(folder.isCurrent(sFolder), kept);
     // A listing made just after a change is made again only once the clock has moved on.
-    QCOMPARE(folder.isWorthListing(sFolder), aged && !kept);
+    QCOMPARE(folder.isWorthListing(sFolder), bSettled && !kept);
     if (kept)
         QCOMPARE(PictureFolder(sFolder).files(), folder.files());
 }
