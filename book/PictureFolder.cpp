@@ -24,9 +24,16 @@ PictureFolder::PictureFolder(const QString &_sFilePath)
 
 QStringList PictureFolder::imageFiles(const QString &_sFilePath)
 {
+    if (!isFolderName(_sFilePath))
+        return QStringList();
     const QDir dir(_sFilePath);
     const QStringList filters{"*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png"};
     return dir.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+bool PictureFolder::isFolderName(const QString &_sFilePath)
+{
+    return !_sFilePath.isEmpty() && !_sFilePath.contains(QChar(0));
 }
 
 bool PictureFolder::isCurrent(const QString &_sFilePath) const
@@ -67,6 +74,8 @@ PictureFile PictureFolder::fileForPage(const int &_iPage) const
 
 qint64 PictureFolder::modified(const QString &_sFilePath)
 {
+    if (!isFolderName(_sFilePath))
+        return kMissing;
     const QFileInfo info(_sFilePath);
     if (!info.exists())
         return kMissing;

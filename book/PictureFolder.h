@@ -18,6 +18,9 @@ public:
     // The plain files directly in the folder whose names end in .bmp, .gif, .jpg, .jpeg or
     // .png in any case, without hidden files, sorted by name ignoring case.
     static QStringList imageFiles(const QString &_sFilePath);
+    // Whether _sFilePath can name a folder at all: not empty, which would be the working
+    // folder, and without a NUL character, which no file system takes.
+    static bool isFolderName(const QString &_sFilePath);
 
     QStringList files() const { return listFiles; }
     // Whether this listing still stands for the folder _sFilePath: the same path, and no

@@ -99,8 +99,7 @@ bool PicturePrefetcher::takeRequest(Shared &_shared, QString &_sFilePath, std::v
 void PicturePrefetcher::look(Shared &_shared, Work &_work, const QString &_sFilePath,
                              const std::vector<int> &_vPages)
 {
-    // An empty path would list the working folder.
-    if (_sFilePath.isEmpty())
+    if (!PictureFolder::isFolderName(_sFilePath))
         _work.folder = PictureFolder();
     else if (_work.folder.isWorthListing(_sFilePath))
         _work.folder = PictureFolder(_sFilePath);

@@ -49,8 +49,23 @@ void QtBook::setFilePath(const QString &_sFilePath)
     if (_sFilePath == sFilePath)
         return;
     sFilePath = _sFilePath;
+    reportBadFolder();
     // The next turn's pictures from this folder, read meanwhile.
     askForPages();
+}
+
+void QtBook::reportBadFolder() const
+{
+    // Said once a run, however many turns look at it.
+    static QStringList listReported;
+    if (sFilePath.isEmpty() || PictureFolder::isFolderName(sFilePath) ||
+        listReported.contains(sFilePath))
+        return;
+    listReported << sFilePath;
+    QString sShown = sFilePath;
+    qWarning("Pavona: the picture folder \"%s\" holds a NUL character and names no folder; "
+             "the pages show their numbers",
+             qPrintable(sShown.replace(QChar(0), "\\0")));
 }
 
 bool QtBook::writeSettings() const
@@ -61,6 +76,7 @@ bool QtBook::writeSettings() const
 void QtBook::readSettings()
 {
     sFilePath = SettingsFile::readFilePath(sIniFile);
+    reportBadFolder();
     askForPages();
 }
 
@@ -131,7 +147,7 @@ void QtBook::countFrame(const bool &_bAtRest)
 
 void QtBook::watchFolder()
 {
-    if (sFilePath.isEmpty())
+    if (!PictureFolder::isFolderName(sFilePath))
         return;
     // Decoding waits until the leaves have rested for two frames before this one: the first
     // frame at rest is drawn, at the start twice (Qt paints on show and again on expose), and
@@ -237,8 +253,9 @@ void QtBook::takeArrivals()
 QImage *QtBook::pageImage(const int &_iPage)
 {
     // Read there and then, for tests and measurements; the running book never reads so.
-    const PictureFile file =
-        sFilePath.isEmpty() ? PictureFile() : PictureFolder(sFilePath).fileForPage(_iPage);
+    const PictureFile file = PictureFolder::isFolderName(sFilePath)
+                                 ? PictureFolder(sFilePath).fileForPage(_iPage)
+                                 : PictureFile();
     const QImage picture =
         file.isValid() ? PicturePrefetcher::decode(file.path(), QSize(kPageWidth, kPageHeight))
                        : QImage();
@@ -252,9 +269,9 @@ QImage *QtBook::pageImage(const int &_iPage)
 QImage *QtBook::fillPageImage(const int &_iPage, bool &_bPending)
 {
     QImage picture;
-    const PicturePrefetcher::Page page = sFilePath.isEmpty()
-                                             ? PicturePrefetcher::Page::Numbered
-                                             : pPrefetcher->page(sFilePath, _iPage, picture);
+    const PicturePrefetcher::Page page = PictureFolder::isFolderName(sFilePath)
+                                             ? pPrefetcher->page(sFilePath, _iPage, picture)
+                                             : PicturePrefetcher::Page::Numbered;
     _bPending = page == PicturePrefetcher::Page::Pending;
     if (page == PicturePrefetcher::Page::Picture)
         *pImage = picture;

@@ -63,6 +63,8 @@ private:
     void takeArrivals();
     bool hasArrivals() const;
     void askForPages();
+    // Says on standard error, once a run, that the folder's path can name no folder.
+    void reportBadFolder() const;
     bool isFlipping() const;
     // Counts the frame just drawn or passed over, _bAtRest when it showed the leaves at rest
     // after a frame that also had them at rest, and turns a leaf on every hundredth.

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <mutex>
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -92,8 +93,44 @@ TurnChange rewrite(const QString &_sName)
     };
 }
 
+// Makes a picture folder in the folder given and answers the path to show.
+using FolderMaker = std::function<QString(const QString &)>;
+
+// Every message Qt or the book gives while a test watches, from any thread.
+class MessageLog
+{
+public:
+    MessageLog() : previous(qInstallMessageHandler(&MessageLog::note))
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        listMessages.clear();
+    }
+    ~MessageLog() { qInstallMessageHandler(previous); }
+
+    static QStringList messages()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return listMessages;
+    }
+
+private:
+    static void note(QtMsgType, const QMessageLogContext &, const QString &_sMessage)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        listMessages << _sMessage;
+    }
+
+    QtMessageHandler previous;
+    static std::mutex mutex;
+    static QStringList listMessages;
+};
+
+std::mutex MessageLog::mutex;
+QStringList MessageLog::listMessages;
+
 } // namespace
 
+Q_DECLARE_METATYPE(FolderMaker)
 Q_DECLARE_METATYPE(FolderChange)
 Q_DECLARE_METATYPE(TurnChange)
 Q_DECLARE_METATYPE(IniWriter)
@@ -117,6 +154,8 @@ private slots:
     void onScreenDamagedAmongGood();
     void onScreenChangeBetweenTurns_data();
     void onScreenChangeBetweenTurns();
+    void badFolderReportedOnce_data();
+    void badFolderReportedOnce();
     void programShowsFolder_data();
     void programShowsFolder();
 
@@ -480,6 +519,54 @@ void TestFolder::onScreenChangeBetweenTurns()
                                 .arg(look.bRight ? "right" : "left")
                                 .arg(describe(actual), describe(expected(look.iColour)))));
     }
+}
+
+void TestFolder::badFolderReportedOnce_data()
+{
+    // What the book must say once; every other message may come once at most.
+    QTest::addColumn<FolderMaker>("make");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("NUL byte in the folder's path") << FolderMaker([](const QString &_sDir) {
+        makeEntries(_sDir + "/pictures", {"a.png"});
+        return _sDir + "/pictures" + QChar(0) + "more";
+    }) << "holds a NUL character";
+    // Pictures that give nothing; one that still shows a part is read, and may be reported,
+    // whenever its page comes.
+    QTest::newRow("damaged pictures among good ones") << FolderMaker([](const QString &_sDir) {
+        makeEntries(_sDir, {"a.png", "c.png"});
+        PictureFixtures::writeGradient(_sDir + "/source.jpg", QSize(800, 600), 1, "jpg");
+        PictureFixtures::writeTruncated(_sDir + "/source.jpg", _sDir + "/b.jpg", 300);
+        PictureFixtures::writeBytes(_sDir + "/d.png", "no picture here\n");
+        return _sDir;
+    }) << QString();
+}
+
+// A folder or a picture that is bad stays bad for many turns; it is reported once a run,
+// not once a turn (a NUL byte made Qt complain on every tick).
+void TestFolder::badFolderReportedOnce()
+{
+    QFETCH(FolderMaker, make);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = make(dir.path());
+    const MessageLog log;
+    BookProbe book;
+    book.setFilePath(sFolder);
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    QVERIFY(showStill(book));
+    // Five turns, with time between the frames for the book to look at its folder.
+    for (int i = 1; i <= 500; i += 10) {
+        renderUntilFrame(book, frames, i);
+        QTest::qWait(20);
+    }
+    const QStringList messages = MessageLog::messages();
+    for (const QString &sMessage : messages)
+        QVERIFY2(
+            messages.count(sMessage) == 1,
+            qPrintable(QString("said %1 times: %2").arg(messages.count(sMessage)).arg(sMessage)));
+    if (!report.isEmpty())
+        QVERIFY2(messages.filter(report).size() == 1, qPrintable(messages.join('\n')));
 }
 
 void TestFolder::programShowsFolder_data()
