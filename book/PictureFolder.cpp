@@ -1,8 +1,11 @@
 #include "PictureFolder.h"
 
 #include <QDateTime>
-#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace
 {
@@ -13,22 +16,48 @@ namespace
 constexpr qint64 kCoarseTickMs = 2000;
 constexpr qint64 kFineTickMs = 100;
 constexpr qint64 kMissing = -1;
+// A listing of a large folder costs; the next one waits this many times as long, so that a
+// folder that keeps changing takes at most a small share of a core.
+constexpr qint64 kListingRest = 8;
+
+bool isPictureName(const QString &_sName)
+{
+    for (const char *pSuffix : {".bmp", ".gif", ".jpg", ".jpeg", ".png"})
+        if (_sName.endsWith(QLatin1String(pSuffix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 } // namespace
 
 PictureFolder::PictureFolder(const QString &_sFilePath)
     : sFilePath(_sFilePath), bListed(true), iModified(modified(_sFilePath)),
       iListedAt(QDateTime::currentMSecsSinceEpoch())
 {
+    QElapsedTimer timer;
+    timer.start();
     listFiles = imageFiles(sFilePath);
+    iListingMs = timer.elapsed();
 }
 
 QStringList PictureFolder::imageFiles(const QString &_sFilePath)
 {
     if (!isFolderName(_sFilePath))
         return QStringList();
-    const QDir dir(_sFilePath);
-    const QStringList filters{"*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png"};
-    return dir.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // One name at a time, keeping only the names: QDir's own list holds a file's whole
+    // description for every entry until it is sorted, half a KiB each.
+    QStringList listNames;
+    QDirIterator entries(_sFilePath, QDir::Files);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString sName = entries.fileName();
+        if (isPictureName(sName))
+            listNames << sName;
+    }
+    std::stable_sort(listNames.begin(), listNames.end(),
+                     [](const QString &_sA, const QString &_sB) {
+                         return _sA.compare(_sB, Qt::CaseInsensitive) < 0;
+                     });
+    return listNames;
 }
 
 bool PictureFolder::isFolderName(const QString &_sFilePath)
@@ -46,7 +75,11 @@ bool PictureFolder::isCurrent(const QString &_sFilePath) const
 
 bool PictureFolder::isWorthListing(const QString &_sFilePath) const
 {
-    if (!bListed || _sFilePath != sFilePath || modified(sFilePath) != iModified)
+    if (!bListed || _sFilePath != sFilePath)
+        return true;
+    if (QDateTime::currentMSecsSinceEpoch() < iListedAt + (1 + kListingRest) * iListingMs)
+        return false;
+    if (modified(sFilePath) != iModified)
         return true;
     return isRacy() && QDateTime::currentMSecsSinceEpoch() - iListedAt > tick();
 }

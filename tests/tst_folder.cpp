@@ -147,6 +147,7 @@ private slots:
     void listingOrderIgnoresCase();
     void listingKept_data();
     void listingKept();
+    void listingRestsAfterItsCost();
     void emptyPathIgnoresWorkingFolder();
     void onScreenPages();
     void onScreenPictureUpright();
@@ -271,6 +272,37 @@ void TestFolder::listingKept()
     QCOMPARE(folder.isWorthListing(sFolder), bSettled && !kept);
     if (kept)
         QCOMPARE(PictureFolder(sFolder).files(), folder.files());
+}
+
+// A folder that keeps changing is listed again only after a rest several times as long as its
+// last listing took: 200,000 names gaining one a second kept a core busy listing them.
+void TestFolder::listingRestsAfterItsCost()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    QVERIFY(QDir().mkpath(sFolder));
+    for (int i = 0; i < 20000; ++i) {
+        QFile file(QString("%1/f%2.jpg").arg(sFolder).arg(i, 5, 10, QChar('0')));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(dateEntry(sFolder, 3600));
+    QElapsedTimer timer;
+    timer.start();
+    const PictureFolder folder(sFolder);
+    const qint64 iCostMs = timer.restart();
+    QCOMPARE(folder.files().size(), 20000);
+    QVERIFY(PictureFixtures::writeBytes(sFolder + "/new.jpg", QByteArray()));
+    const bool bWorthAtOnce = folder.isWorthListing(sFolder);
+    // Only where the look came within the listing's own cost, which a loaded machine may
+    // not give.
+    if (timer.elapsed() < iCostMs)
+        QVERIFY2(!bWorthAtOnce, qPrintable(QString("listed again at once after a listing of "
+                                                   "%1 ms")
+                                               .arg(iCostMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.isWorthListing(sFolder), int(20 * iCostMs + 5000));
+    // Another folder is listed at once.
+    QVERIFY(folder.isWorthListing(dir.path()));
 }
 
 void TestFolder::emptyPathIgnoresWorkingFolder()
