@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <thread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 // Files that gave no picture are remembered up to this many; beyond, the oldest are
 // forgotten and read once more when their page comes.
 constexpr size_t kMaxBadFiles = 4096;
+// Listing a large folder takes a core for seconds; the frames come first.
+constexpr int kWorkNice = 10;
 } // namespace
 
 PicturePrefetcher::PicturePrefetcher(const QSize &_sizeBound) : pShared(std::make_shared<Shared>())
@@ -78,6 +86,9 @@ QImage PicturePrefetcher::decode(const QString &_sPath, const QSize &_sizeBound)
 
 void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
 {
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kWorkNice);
+#endif
     QString sFilePath;
     std::vector<int> vPages;
     while (takeRequest(*_pShared, sFilePath, vPages))
