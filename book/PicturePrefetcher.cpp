@@ -3,6 +3,7 @@
 #include "PictureLoader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -16,6 +17,9 @@ namespace
 // Files that gave no picture are remembered up to this many; beyond, the oldest are
 // forgotten and read once more when their page comes.
 constexpr size_t kMaxBadFiles = 4096;
+// How long the end of the program waits for a picture being decoded: the largest take a
+// fraction of this.
+constexpr std::chrono::milliseconds kEndWait(2000);
 // Listing a large folder takes a core for seconds; the frames come first.
 constexpr int kWorkNice = 10;
 } // namespace
@@ -29,11 +33,11 @@ PicturePrefetcher::PicturePrefetcher(const QSize &_sizeBound) : pShared(std::mak
 
 PicturePrefetcher::~PicturePrefetcher()
 {
-    {
-        const std::lock_guard<std::mutex> lock(pShared->mutex);
-        pShared->bStop = true;
-    }
-    pShared->wake.notify_one();
+    std::unique_lock<std::mutex> lock(pShared->mutex);
+    pShared->bStop = true;
+    pShared->wake.notify_all();
+    // Decoding goes on in Qt's image readers, which must not outlive the program's end.
+    pShared->wake.wait_for(lock, kEndWait, [this] { return pShared->bEnded; });
 }
 
 void PicturePrefetcher::request(const QString &_sFilePath, const std::vector<int> &_vPages)
@@ -44,7 +48,7 @@ void PicturePrefetcher::request(const QString &_sFilePath, const std::vector<int
         pShared->vPages = _vPages;
         pShared->bAsked = true;
     }
-    pShared->wake.notify_one();
+    pShared->wake.notify_all();
 }
 
 void PicturePrefetcher::refresh()
@@ -53,7 +57,7 @@ void PicturePrefetcher::refresh()
         const std::lock_guard<std::mutex> lock(pShared->mutex);
         pShared->bAsked = true;
     }
-    pShared->wake.notify_one();
+    pShared->wake.notify_all();
 }
 
 PicturePrefetcher::Page PicturePrefetcher::page(const QString &_sFilePath, const int &_iPage,
@@ -93,6 +97,9 @@ void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
     std::vector<int> vPages;
     while (takeRequest(*_pShared, sFilePath, vPages))
         look(*_pShared, _work, sFilePath, vPages);
+    const std::lock_guard<std::mutex> lock(_pShared->mutex);
+    _pShared->bEnded = true;
+    _pShared->wake.notify_all();
 }
 
 bool PicturePrefetcher::takeRequest(Shared &_shared, QString &_sFilePath, std::vector<int> &_vPages)

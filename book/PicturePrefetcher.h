@@ -32,8 +32,9 @@ public:
     };
 
     explicit PicturePrefetcher(const QSize &_sizeBound);
-    // Returns at once: the thread, which may be stuck in a file system that does not answer,
-    // ends by itself after what it is doing.
+    // Waits a little for the thread to end after what it is doing, so that it does not run on
+    // while the program ends; one stuck in a file system that does not answer is left to end
+    // by itself.
     ~PicturePrefetcher();
     PicturePrefetcher(const PicturePrefetcher &) = delete;
     PicturePrefetcher &operator=(const PicturePrefetcher &) = delete;
@@ -64,6 +65,7 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         bool bStop = false;
+        bool bEnded = false;
         bool bAsked = false;
         QString sFilePath;
         std::vector<int> vPages;
