@@ -420,6 +420,8 @@ void TestFolder::onScreenNewFolderAtNextTurn()
     renderUntilFrame(book, frames, 150);
     book.setFilePath(sNew);
     QCOMPARE(book.filePath(), sNew);
+    // The new folder is read in the background meanwhile, as in the seconds before a turn.
+    QTest::qWait(500);
     // Nothing changes before the next turn ...
     QImage frame = renderUntilFrame(book, frames, 199);
     QVERIFY(isNear(pageColour(frame, false), paletteColor(1)));
@@ -526,6 +528,10 @@ void TestFolder::onScreenChangeBetweenTurns()
     QTest::qWait(500);
 
     QVERIFY(change(book, sFolder));
+    // The book has its folder looked at again on its next tick, in the background; a turn
+    // takes what has been seen by then and never waits for it.
+    renderUntilFrame(book, frames, 151);
+    QTest::qWait(500);
 
     const auto expected = [](const int &_iColour) {
         return _iColour < 0 ? QColor(Qt::white) : paletteColor(_iColour);
