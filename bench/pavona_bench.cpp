@@ -8,6 +8,7 @@
 #include "SaverCost.h"
 #include "SaverProcess.h"
 #include "ScreenFrames.h"
+#include "StallingMount.h"
 #include "TimedBook.h"
 #include "XHarness.h"
 
@@ -28,9 +29,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -50,6 +54,11 @@ constexpr int kLargeFolderFiles = 20000;
 constexpr int kCpuWarmUpMs = 5000;
 constexpr int kCpuMeasureMs = 8000;
 const QSize kPreviewSize(1280, 720);
+constexpr int kChangingFolderFiles = 200000;
+constexpr int kHugeFolderFiles = 1000000;
+// How long the saver on a stalled mount is given to end, and to show its first frame.
+constexpr int kDiskLimitMs = 20000;
+constexpr uint32_t kKeysymA = 0x61;
 
 // One kind of folder the book can show.
 struct Folder {
@@ -528,6 +537,260 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
         [](const Results &r) { return figure(r.dTurnLateMaxMs); });
 }
 
+// A folder of _iFiles names, each a hard link to one of a few small JPEGs: a folder of that
+// many pictures that takes the room of a few. A file takes some 65,000 links at most.
+bool makeLinkedFolder(const QString &_sPath, const int &_iFiles)
+{
+    constexpr int kLinksPerFile = 50000;
+    QByteArray bytes;
+    QByteArray sTarget;
+    for (int i = 0; i < _iFiles; ++i) {
+        const QString sName = QString("%1/photo-%2.jpg").arg(_sPath).arg(i, 7, 10, QChar('0'));
+        if (i == 0) {
+            QFile first(sName);
+            if (!QDir().mkpath(_sPath) ||
+                !PictureFixtures::writeGradient(sName, QSize(64, 48), 1, "jpg") ||
+                !first.open(QIODevice::ReadOnly))
+                return false;
+            bytes = first.readAll();
+        }
+        if (i % kLinksPerFile == 0) {
+            sTarget = QFile::encodeName(sName);
+            if (!PictureFixtures::writeBytes(sName, bytes))
+                return false;
+        } else if (::link(sTarget.constData(), QFile::encodeName(sName).constData()) != 0)
+            return false;
+    }
+    return true;
+}
+
+double processCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+// A field of /proc/<pid>/status in KiB.
+long processStatusKiB(const qint64 &_iPid, const QByteArray &_sField)
+{
+    QFile status(QString("/proc/%1/status").arg(_iPid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(_sField + ':'))
+            return line.mid(_sField.size() + 1).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+struct DiskResults {
+    // The saver on a mount that stopped answering: from a key to its window gone and to
+    // its end (-1: not within the limit).
+    double dHungWindowGoneMs = -1;
+    double dHungExitMs = -1;
+    // When it did not end while the mount was stalled: from the mount's answer to the end.
+    double dHungExitAfterAnswerMs = -1;
+    // A folder that gains a file a second, the book on its own timer.
+    double dChangingTurnLateMaxMs = -1;
+    int iChangingLateTicks = -1;
+    int iChangingTicks = 0;
+    double dChangingCpu = -1;
+    long iChangingGrowthKiB = -1;
+    long iChangingPeakKiB = -1;
+    // One listing of those names: what it holds and at its peak, per name, and its time.
+    double dListingHeldBytes = -1;
+    double dListingPeakBytes = -1;
+    double dListingMs = -1;
+    // The saver on a folder of a million names.
+    double dHugeFirstFrameMs = -1;
+    long iHugeResidentKiB = -1;
+    long iHugePeakKiB = -1;
+    double dHugeExitMs = -1;
+};
+
+// Waits up to _iLimitMs for _bDone, looking every 5 ms; the milliseconds it took, or -1.
+double msUntil(const std::function<bool()> &_bDone, const int &_iLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < _iLimitMs) {
+        if (_bDone())
+            return clock.nsecsElapsed() / 1e6;
+        QThread::msleep(5);
+    }
+    return -1;
+}
+
+// The full-screen saver on a FUSE mount of _sSource that stops answering once a page shows:
+// a key comes after a turn was due.
+void measureHungMount(const QString &_sSource, DiskResults &_results)
+{
+    XHarness x;
+    SaverProcess saver;
+    StallingMount mount(_sSource);
+    if (!mount.isMounted()) {
+        progress("  no FUSE mount, skipped: " + mount.error());
+        return;
+    }
+    SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", mount.path());
+    saver.start({"/s"});
+    if (msUntil([&] { return x.topLevelOf(saver.pid()) != XCB_WINDOW_NONE; }, kDiskLimitMs) < 0)
+        return;
+    QThread::msleep(2000);
+    mount.setStalled(true);
+    QThread::msleep(QtBook::kFramesPerTurn * kFrameIntervalMs + 1000);
+    QElapsedTimer clock;
+    clock.start();
+    x.pressKey(kKeysymA);
+    _results.dHungWindowGoneMs =
+        msUntil([&] { return x.topLevelOf(saver.pid()) == XCB_WINDOW_NONE; }, kDiskLimitMs);
+    const double dLeftMs = kDiskLimitMs - clock.elapsed();
+    if (saver.waitForExit(int(std::max(1.0, dLeftMs))))
+        _results.dHungExitMs = clock.nsecsElapsed() / 1e6;
+    mount.setStalled(false);
+    clock.start();
+    if (saver.waitForExit(30000) && _results.dHungExitMs < 0)
+        _results.dHungExitAfterAnswerMs = clock.nsecsElapsed() / 1e6;
+}
+
+// The memory one listing of _folder holds while it is kept and at its peak, per name.
+void measureListing(const Folder &_folder, DiskResults &_results)
+{
+    const long iBeforeKiB = ProcessMemory::residentKiB();
+    QStringList names;
+    QElapsedTimer clock;
+    const long iPeakKiB = ProcessMemory::peakGrowthKiB([&] {
+        clock.start();
+        names = QtBook::imageFiles(_folder.sPath);
+        _results.dListingMs = clock.nsecsElapsed() / 1e6;
+    });
+    const double dNames = std::max(1, names.size());
+    _results.dListingHeldBytes = (ProcessMemory::residentKiB() - iBeforeKiB) * 1024.0 / dNames;
+    _results.dListingPeakBytes = iPeakKiB * 1024.0 / dNames;
+}
+
+// The book on its own timer on a folder of 200,000 names that gains one a second.
+void measureChangingFolder(const Folder &_folder, const int &_iTurns, DiskResults &_results)
+{
+    int iAdded = 0;
+    QTimer adder;
+    QObject::connect(&adder, &QTimer::timeout, [&] {
+        const QString sName = QString("%1/added-%2.jpg").arg(_folder.sPath).arg(iAdded++);
+        ::link(QFile::encodeName(_folder.sPath + "/photo-0000000.jpg").constData(),
+               QFile::encodeName(sName).constData());
+    });
+    adder.start(1000);
+    const long iBeforeKiB = ProcessMemory::residentKiB();
+    const double dCpuStart = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    _results.iChangingPeakKiB = ProcessMemory::peakGrowthKiB([&] {
+        Results results;
+        if (measureSchedule(_folder, _iTurns, results)) {
+            _results.dChangingTurnLateMaxMs = results.dTurnLateMaxMs;
+            _results.iChangingLateTicks = results.iScheduleLate;
+            _results.iChangingTicks = results.iScheduleTicks;
+        }
+    });
+    _results.dChangingCpu = (processCpuSeconds() - dCpuStart) / (clock.elapsed() / 1000.0);
+    _results.iChangingGrowthKiB = ProcessMemory::residentKiB() - iBeforeKiB;
+}
+
+// "Pavona.scr /s" on a folder of a million names: from its start to its first frame, its
+// memory 20 s later and at its peak, and from a key to its end.
+void measureHugeFolder(const Folder &_folder, DiskResults &_results)
+{
+    XHarness x;
+    SaverProcess saver;
+    SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _folder.sPath);
+    const QRect area = probeArea(x.screenSize());
+    const QImage before = x.grabScreen(area);
+    QElapsedTimer clock;
+    clock.start();
+    saver.start({"/s"});
+    _results.dHugeFirstFrameMs = msUntil([&] { return x.grabScreen(area) != before; }, 60000);
+    QThread::msleep(20000);
+    _results.iHugeResidentKiB = processStatusKiB(saver.pid(), "VmRSS");
+    _results.iHugePeakKiB = processStatusKiB(saver.pid(), "VmHWM");
+    clock.start();
+    x.pressKey(kKeysymA);
+    if (saver.waitForExit(kDiskLimitMs))
+        _results.dHugeExitMs = clock.nsecsElapsed() / 1e6;
+}
+
+void printDiskTable(const QStringList &_parts, const DiskResults &_results)
+{
+    const auto ms = [](const double &_dMs) {
+        return _dMs < 0 ? QString("over %1 s").arg(kDiskLimitMs / 1000) : figure(_dMs, 0);
+    };
+    std::printf("\n| Folder | Measure | Figure |\n| --- | --- | --- |\n");
+    if (_parts.contains("hung")) {
+        printRow("Stalled FUSE mount",
+                 {"key to window gone / to exit, ms",
+                  ms(_results.dHungWindowGoneMs) + " / " + ms(_results.dHungExitMs)});
+        printRow("Stalled FUSE mount",
+                 {"mount answering again to exit, ms", figure(_results.dHungExitAfterAnswerMs, 0)});
+    }
+    const QString sChanging = "200,000 names, one added a second";
+    if (_parts.contains("changing")) {
+        printRow(sChanging,
+                 {"one listing: ms, bytes a name held / at its peak",
+                  figure(_results.dListingMs, 0) + ", " + figure(_results.dListingHeldBytes, 0) +
+                      " / " + figure(_results.dListingPeakBytes, 0)});
+        printRow(sChanging, {"turn begun later than 100 ticks after the last, max ms",
+                             figure(_results.dChangingTurnLateMaxMs)});
+        printRow(
+            sChanging,
+            {"ticks on screen after the next was due",
+             QString("%1 of %2").arg(_results.iChangingLateTicks).arg(_results.iChangingTicks)});
+        printRow(sChanging, {"CPU, cores", figure(_results.dChangingCpu, 3)});
+        printRow(sChanging, {"resident growth / peak over the start, MiB",
+                             mebibytes(_results.iChangingGrowthKiB) + " / " +
+                                 mebibytes(_results.iChangingPeakKiB)});
+    }
+    if (_parts.contains("huge")) {
+        printRow("1,000,000 names", {"start to first frame, ms", ms(_results.dHugeFirstFrameMs)});
+        printRow("1,000,000 names",
+                 {"resident after 20 s / peak, MiB",
+                  mebibytes(_results.iHugeResidentKiB) + " / " + mebibytes(_results.iHugePeakKiB)});
+        printRow("1,000,000 names", {"key to exit, ms", ms(_results.dHugeExitMs)});
+    }
+}
+
+// The parts of _parts that the disk makes hard, each in a folder of its own in _dir; their
+// table. False when a folder could not be made.
+bool runDiskParts(const QStringList &_parts, const QTemporaryDir &_dir, const int &_iTurns)
+{
+    DiskResults results;
+    if (_parts.contains("hung")) {
+        progress("a FUSE mount that stops answering");
+        const QString sSource = _dir.filePath("hung");
+        if (!makeFolder(sSource, QSize(640, 480), "jpg", false))
+            return false;
+        measureHungMount(sSource, results);
+    }
+    if (_parts.contains("changing")) {
+        progress("making 200,000 names");
+        const Folder changing{"200,000 names", _dir.filePath("changing")};
+        if (!makeLinkedFolder(changing.sPath, kChangingFolderFiles))
+            return false;
+        progress("a listing of 200,000 names");
+        measureListing(changing, results);
+        progress("on its timer: 200,000 names gaining one a second");
+        measureChangingFolder(changing, _iTurns, results);
+    }
+    if (_parts.contains("huge")) {
+        progress("making 1,000,000 names");
+        const Folder huge{"1,000,000 names", _dir.filePath("huge")};
+        if (!makeLinkedFolder(huge.sPath, kHugeFolderFiles))
+            return false;
+        progress("the saver on 1,000,000 names");
+        measureHugeFolder(huge, results);
+    }
+    printDiskTable(_parts, results);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -547,9 +810,10 @@ int main(int argc, char *argv[])
         "3");
     const QCommandLineOption partsOption(
         "parts",
-        "Comma-separated parts to run: pages, turns, schedule, endurance, start, cpu, memory "
-        "(all).",
-        "list", "pages,turns,schedule,endurance,start,cpu,memory");
+        "Comma-separated parts to run: pages, turns, schedule, endurance, start, cpu, memory, "
+        "and the folders that the disk makes hard: hung (a FUSE mount that stops answering), "
+        "changing (200,000 names gaining one a second), huge (1,000,000 names) (all).",
+        "list", "pages,turns,schedule,endurance,start,cpu,memory,hung,changing,huge");
     parser.addOption(turnsOption);
     parser.addOption(memoryRunsOption);
     parser.addOption(realTimeOption);
@@ -561,6 +825,13 @@ int main(int argc, char *argv[])
     const int iMemoryRuns = std::max(1, parser.value(memoryRunsOption).toInt());
 
     QTemporaryDir dir;
+    // Only the folders that the disk makes hard: they have no part in the table of folders.
+    const QStringList diskParts{"hung", "changing", "huge"};
+    const bool bDiskOnly =
+        std::all_of(parts.begin(), parts.end(),
+                    [&diskParts](const QString &_sPart) { return diskParts.contains(_sPart); });
+    if (bDiskOnly)
+        return runDiskParts(parts, dir, iTimedTurns) ? 0 : 1;
     progress("making pictures");
     const Folder generated{"Generated pages", QString()};
     const Folder jpeg{"24 MP JPEG", dir.filePath("jpeg")};
@@ -632,5 +903,5 @@ int main(int argc, char *argv[])
         progress("peak memory of single pictures");
         measureDecodePeaks(dir.path());
     }
-    return 0;
+    return runDiskParts(parts, dir, iTimedTurns) ? 0 : 1;
 }

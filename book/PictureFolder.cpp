@@ -1,8 +1,11 @@
 #include "PictureFolder.h"
 
 #include <QDateTime>
-#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace
 {
@@ -13,20 +16,53 @@ namespace
 constexpr qint64 kCoarseTickMs = 2000;
 constexpr qint64 kFineTickMs = 100;
 constexpr qint64 kMissing = -1;
+// A listing of a large folder costs; the next one waits this many times as long, so that a
+// folder that keeps changing takes at most a small share of a core.
+constexpr qint64 kListingRest = 8;
+
+bool isPictureName(const QString &_sName)
+{
+    for (const char *pSuffix : {".bmp", ".gif", ".jpg", ".jpeg", ".png"})
+        if (_sName.endsWith(QLatin1String(pSuffix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 } // namespace
 
 PictureFolder::PictureFolder(const QString &_sFilePath)
     : sFilePath(_sFilePath), bListed(true), iModified(modified(_sFilePath)),
       iListedAt(QDateTime::currentMSecsSinceEpoch())
 {
+    QElapsedTimer timer;
+    timer.start();
     listFiles = imageFiles(sFilePath);
+    iListingMs = timer.elapsed();
 }
 
 QStringList PictureFolder::imageFiles(const QString &_sFilePath)
 {
-    const QDir dir(_sFilePath);
-    const QStringList filters{"*.bmp", "*.gif", "*.jpg", "*.jpeg", "*.png"};
-    return dir.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (!isFolderName(_sFilePath))
+        return QStringList();
+    // One name at a time, keeping only the names: QDir's own list holds a file's whole
+    // description for every entry until it is sorted, half a KiB each.
+    QStringList listNames;
+    QDirIterator entries(_sFilePath, QDir::Files);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString sName = entries.fileName();
+        if (isPictureName(sName))
+            listNames << sName;
+    }
+    std::stable_sort(listNames.begin(), listNames.end(),
+                     [](const QString &_sA, const QString &_sB) {
+                         return _sA.compare(_sB, Qt::CaseInsensitive) < 0;
+                     });
+    return listNames;
+}
+
+bool PictureFolder::isFolderName(const QString &_sFilePath)
+{
+    return !_sFilePath.isEmpty() && !_sFilePath.contains(QChar(0));
 }
 
 bool PictureFolder::isCurrent(const QString &_sFilePath) const
@@ -39,7 +75,11 @@ bool PictureFolder::isCurrent(const QString &_sFilePath) const
 
 bool PictureFolder::isWorthListing(const QString &_sFilePath) const
 {
-    if (!bListed || _sFilePath != sFilePath || modified(sFilePath) != iModified)
+    if (!bListed || _sFilePath != sFilePath)
+        return true;
+    if (QDateTime::currentMSecsSinceEpoch() < iListedAt + (1 + kListingRest) * iListingMs)
+        return false;
+    if (modified(sFilePath) != iModified)
         return true;
     return isRacy() && QDateTime::currentMSecsSinceEpoch() - iListedAt > tick();
 }
@@ -52,7 +92,9 @@ qint64 PictureFolder::tick() const
 
 bool PictureFolder::isRacy() const
 {
-    return iModified != kMissing && iModified > iListedAt - tick();
+    // Only a time near the listing's own: a folder dated ahead by a clock that runs fast, or
+    // by a camera, is no less quiet than one dated long ago.
+    return iModified != kMissing && qAbs(iModified - iListedAt) < tick();
 }
 
 PictureFile PictureFolder::fileForPage(const int &_iPage) const
@@ -65,6 +107,8 @@ PictureFile PictureFolder::fileForPage(const int &_iPage) const
 
 qint64 PictureFolder::modified(const QString &_sFilePath)
 {
+    if (!isFolderName(_sFilePath))
+        return kMissing;
     const QFileInfo info(_sFilePath);
     if (!info.exists())
         return kMissing;

@@ -1,5 +1,8 @@
 #include "PictureLoader.h"
 
+#include "RegularFile.h"
+
+#include <QFile>
 #include <QImageReader>
 
 namespace
@@ -15,7 +18,10 @@ PictureLoader::PictureLoader(const QSize &_sizeBound, const qint64 &_iMaxPixels)
 
 QImage PictureLoader::load(const QString &_sFile) const
 {
-    QImageReader reader(_sFile);
+    QFile file;
+    if (!RegularFile::open(_sFile, file))
+        return QImage();
+    QImageReader reader(&file);
     // Readers that cannot tell the size without decoding are not trusted either.
     const QSize sizeStored = reader.size();
     if (!sizeStored.isValid() || sizeStored.isEmpty())

@@ -10,7 +10,8 @@
 // number of pixels is refused before any pixel is decoded. JPEG is decoded at a half, a
 // quarter or an eighth of its size where that still covers the page, so it is the reduced
 // size that counts; other formats are decoded at full size. The picture comes out standing
-// as its orientation tag says, scaled to fit a bound, keeping its aspect ratio.
+// as its orientation tag says, scaled to fit a bound, keeping its aspect ratio. Only a regular
+// file is read: a name that leads to a FIFO or a device gives no picture.
 class PictureLoader
 {
 public:
@@ -20,8 +21,8 @@ public:
 
     explicit PictureLoader(const QSize &_sizeBound, const qint64 &_iMaxPixels = kMaxPixels);
 
-    // The picture scaled to fit the bound; a null image when the file cannot be decoded,
-    // is empty or would need more pixels than allowed.
+    // The picture scaled to fit the bound; a null image when the file is no regular file,
+    // cannot be decoded, is empty or would need more pixels than allowed.
     QImage load(const QString &_sFile) const;
 
     // The largest size within _sizeBound with the aspect ratio of _size, never empty.

@@ -2,83 +2,83 @@
 
 #include "PictureLoader.h"
 
-#include <QtConcurrent>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
-PicturePrefetcher::PicturePrefetcher(const QSize &_sizeBound) : sizeBound(_sizeBound) {}
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+// Files that gave no picture are remembered up to this many; beyond, the oldest are
+// forgotten and read once more when their page comes.
+constexpr size_t kMaxBadFiles = 4096;
+// How long the end of the program waits for a picture being decoded: the largest take a
+// fraction of this.
+constexpr std::chrono::milliseconds kEndWait(2000);
+// Listing a large folder takes a core for seconds; the frames come first.
+constexpr int kWorkNice = 10;
+} // namespace
+
+PicturePrefetcher::PicturePrefetcher(const QSize &_sizeBound) : pShared(std::make_shared<Shared>())
+{
+    // Never joined: a thread stuck in a file system that does not answer must not hold up
+    // the end of the program. It keeps what it shares alive by itself.
+    std::thread(&PicturePrefetcher::run, pShared, Work{_sizeBound, PictureFolder(), {}}).detach();
+}
 
 PicturePrefetcher::~PicturePrefetcher()
 {
-    bCancel = true;
-    if (bPending)
-        pending.waitForFinished();
+    std::unique_lock<std::mutex> lock(pShared->mutex);
+    pShared->bStop = true;
+    pShared->wake.notify_all();
+    // Decoding goes on in Qt's image readers, which must not outlive the program's end.
+    pShared->wake.wait_for(lock, kEndWait, [this] { return pShared->bEnded; });
 }
 
-PictureFolder PicturePrefetcher::folder(const QString &_sFilePath)
+void PicturePrefetcher::request(const QString &_sFilePath, const std::vector<int> &_vPages)
 {
-    if (listing.isCurrent(_sFilePath))
-        return listing;
-    collect();
-    if (!listing.isCurrent(_sFilePath))
-        listing = PictureFolder(_sFilePath);
-    return listing;
-}
-
-QImage PicturePrefetcher::picture(const PictureFile &_file)
-{
-    collect();
-    QImage picture;
-    if (!find(_file, picture))
-        picture = decode(_file.path(), sizeBound);
-    lastHandedOut = Prepared{_file, picture};
-    return picture;
-}
-
-void PicturePrefetcher::prefetch(const QString &_sFilePath, const std::vector<int> &_vPages)
-{
-    collect();
-    vPrepared.clear();
-    start(_sFilePath, _vPages);
-}
-
-void PicturePrefetcher::refresh(const QString &_sFilePath)
-{
-    if (bPending && !pending.isFinished())
-        return;
-    collect();
-    if (listing.isWorthListing(_sFilePath))
-        start(_sFilePath, {});
-}
-
-void PicturePrefetcher::start(const QString &_sFilePath, const std::vector<int> &_vPages)
-{
-    const QSize size = sizeBound;
-    const PictureFolder known = listing;
-    const std::atomic<bool> *pCancel = &bCancel;
-    pending = QtConcurrent::run([known, _sFilePath, _vPages, size, pCancel] {
-        return decodeAhead(known, _sFilePath, _vPages, size, *pCancel);
-    });
-    bPending = true;
-}
-
-PicturePrefetcher::Ahead PicturePrefetcher::decodeAhead(const PictureFolder &_known,
-                                                        const QString &_sFilePath,
-                                                        const std::vector<int> &_vPages,
-                                                        const QSize &_sizeBound,
-                                                        const std::atomic<bool> &_bCancel)
-{
-    Ahead ahead{_known.isWorthListing(_sFilePath) ? PictureFolder(_sFilePath) : _known, {}};
-    for (const int iPage : _vPages) {
-        if (_bCancel)
-            break;
-        const PictureFile file = ahead.folder.fileForPage(iPage);
-        if (!file.isValid())
-            continue;
-        const QImage picture = decode(file.path(), _sizeBound);
-        // A file that changed while it was read may have given a mix of old and new.
-        if (file.isUnchanged())
-            ahead.vPrepared.push_back(Prepared{file, picture});
+    {
+        const std::lock_guard<std::mutex> lock(pShared->mutex);
+        pShared->sFilePath = _sFilePath;
+        pShared->vPages = _vPages;
+        pShared->bAsked = true;
     }
-    return ahead;
+    pShared->wake.notify_all();
+}
+
+void PicturePrefetcher::refresh()
+{
+    {
+        const std::lock_guard<std::mutex> lock(pShared->mutex);
+        pShared->bAsked = true;
+    }
+    pShared->wake.notify_all();
+}
+
+PicturePrefetcher::Page PicturePrefetcher::page(const QString &_sFilePath, const int &_iPage,
+                                                QImage &_picture) const
+{
+    const std::lock_guard<std::mutex> lock(pShared->mutex);
+    if (pShared->sResultPath != _sFilePath)
+        return Page::Pending;
+    const auto found = pShared->mapPages.find(_iPage);
+    if (found == pShared->mapPages.end())
+        return Page::Pending;
+    if (found->second.picture.isNull())
+        return Page::Numbered;
+    _picture = found->second.picture;
+    return Page::Picture;
+}
+
+quint64 PicturePrefetcher::arrivals() const
+{
+    const std::lock_guard<std::mutex> lock(pShared->mutex);
+    return pShared->iArrivals;
 }
 
 QImage PicturePrefetcher::decode(const QString &_sPath, const QSize &_sizeBound)
@@ -88,28 +88,102 @@ QImage PicturePrefetcher::decode(const QString &_sPath, const QSize &_sizeBound)
     return PictureLoader(_sizeBound).load(_sPath).convertToFormat(QImage::Format_RGB32);
 }
 
-void PicturePrefetcher::collect()
+void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
 {
-    if (!bPending)
-        return;
-    bPending = false;
-    const Ahead ahead = pending.result();
-    listing = ahead.folder;
-    vPrepared.insert(vPrepared.end(), ahead.vPrepared.begin(), ahead.vPrepared.end());
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kWorkNice);
+#endif
+    QString sFilePath;
+    std::vector<int> vPages;
+    while (takeRequest(*_pShared, sFilePath, vPages))
+        look(*_pShared, _work, sFilePath, vPages);
+    const std::lock_guard<std::mutex> lock(_pShared->mutex);
+    _pShared->bEnded = true;
+    _pShared->wake.notify_all();
 }
 
-bool PicturePrefetcher::find(const PictureFile &_file, QImage &_picture) const
+bool PicturePrefetcher::takeRequest(Shared &_shared, QString &_sFilePath, std::vector<int> &_vPages)
+{
+    std::unique_lock<std::mutex> lock(_shared.mutex);
+    _shared.wake.wait(lock, [&_shared] { return _shared.bStop || _shared.bAsked; });
+    if (_shared.bStop)
+        return false;
+    _shared.bAsked = false;
+    _sFilePath = _shared.sFilePath;
+    _vPages = _shared.vPages;
+    return true;
+}
+
+void PicturePrefetcher::look(Shared &_shared, Work &_work, const QString &_sFilePath,
+                             const std::vector<int> &_vPages)
+{
+    if (!PictureFolder::isFolderName(_sFilePath))
+        _work.folder = PictureFolder();
+    else if (_work.folder.isWorthListing(_sFilePath))
+        _work.folder = PictureFolder(_sFilePath);
+    {
+        const std::lock_guard<std::mutex> lock(_shared.mutex);
+        if (_shared.sResultPath != _sFilePath) {
+            _shared.sResultPath = _sFilePath;
+            _shared.mapPages.clear();
+        }
+        for (auto entry = _shared.mapPages.begin(); entry != _shared.mapPages.end();)
+            if (std::find(_vPages.begin(), _vPages.end(), entry->first) == _vPages.end())
+                entry = _shared.mapPages.erase(entry);
+            else
+                ++entry;
+    }
+    for (const int iPage : _vPages) {
+        {
+            // Another folder is looked at from the start at once.
+            const std::lock_guard<std::mutex> lock(_shared.mutex);
+            if (_shared.bStop || (_shared.bAsked && _shared.sFilePath != _sFilePath))
+                return;
+        }
+        const PictureFile file = _work.folder.fileForPage(iPage);
+        const Prepared prepared = prepare(_shared, _work, file);
+        // A file that changed while it was read may have given a mix of old and new; the
+        // next look reads it again.
+        if (!file.isValid() || prepared.file.isValid())
+            hand(_shared, _sFilePath, iPage, prepared);
+    }
+}
+
+PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_work,
+                                                       const PictureFile &_file)
 {
     if (!_file.isValid())
-        return false;
-    if (lastHandedOut.file == _file) {
-        _picture = lastHandedOut.picture;
-        return true;
+        return Prepared();
+    {
+        // The under page of a turn is the back page of the turn before.
+        const std::lock_guard<std::mutex> lock(_shared.mutex);
+        for (const auto &entry : _shared.mapPages)
+            if (entry.second.file == _file)
+                return entry.second;
     }
-    for (const Prepared &prepared : vPrepared)
-        if (prepared.file == _file) {
-            _picture = prepared.picture;
-            return true;
-        }
-    return false;
+    if (std::find(_work.vecBad.begin(), _work.vecBad.end(), _file) != _work.vecBad.end())
+        return Prepared{_file, QImage()};
+    const QImage picture = decode(_file.path(), _work.sizeBound);
+    if (!_file.isUnchanged())
+        return Prepared();
+    if (picture.isNull()) {
+        if (_work.vecBad.size() >= kMaxBadFiles)
+            _work.vecBad.erase(_work.vecBad.begin());
+        _work.vecBad.push_back(_file);
+    }
+    return Prepared{_file, picture};
+}
+
+void PicturePrefetcher::hand(Shared &_shared, const QString &_sFilePath, const int &_iPage,
+                             const Prepared &_prepared)
+{
+    const std::lock_guard<std::mutex> lock(_shared.mutex);
+    if (_shared.sResultPath != _sFilePath)
+        return;
+    const auto found = _shared.mapPages.find(_iPage);
+    if (found != _shared.mapPages.end() && found->second.file == _prepared.file &&
+        found->second.picture.cacheKey() == _prepared.picture.cacheKey())
+        return;
+    _shared.mapPages[_iPage] = _prepared;
+    ++_shared.iArrivals;
 }

@@ -3,66 +3,92 @@
 #include "PictureFile.h"
 #include "PictureFolder.h"
 
-#include <QFuture>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
-#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
-// Lists the image folder and decodes the pictures of coming pages in the background, so
-// that a page turn finds them ready. A listing is used while the folder is unchanged, and a
-// picture only for a file that is still as it was when it was decoded; anything else is
-// listed or decoded on the spot, as if nothing had been prepared.
+// Lists the image folder and decodes the pictures of the pages asked for on a thread of its
+// own, so that the GUI thread never touches the file system: a folder that stops answering
+// stalls this thread, never a frame, an input or a signal. The GUI thread only asks and looks
+// at what has arrived; neither ever waits. The folder is looked at again on every refresh:
+// a listing is made again only when the folder's names may have changed, and a picture
+// decoded again only when its file has.
 class PicturePrefetcher
 {
 public:
+    // What is known of a page.
+    enum class Page {
+        // Not looked at yet, or its folder is still being listed or its picture decoded.
+        Pending,
+        // The folder gives it no picture: none there, or one that cannot be read.
+        Numbered,
+        Picture,
+    };
+
     explicit PicturePrefetcher(const QSize &_sizeBound);
-    // Stops after the picture being decoded and waits for it.
+    // Waits a little for the thread to end after what it is doing, so that it does not run on
+    // while the program ends; one stuck in a file system that does not answer is left to end
+    // by itself.
     ~PicturePrefetcher();
     PicturePrefetcher(const PicturePrefetcher &) = delete;
     PicturePrefetcher &operator=(const PicturePrefetcher &) = delete;
 
-    // The folder _sFilePath as it is now. Waits for a listing still being made.
-    PictureFolder folder(const QString &_sFilePath);
-    // The picture of _file scaled to fit the bound, in 32-bit RGB; null when the file cannot
-    // be decoded. Waits for pictures still being prepared.
-    QImage picture(const PictureFile &_file);
-    // Starts listing the folder where it may have changed, and decoding the pictures that
-    // it then gives the pages _vPages, in that order.
-    void prefetch(const QString &_sFilePath, const std::vector<int> &_vPages);
-    // Lists the folder again in the background when it has changed since the last listing
-    // and nothing else is being done; cheap enough for every frame.
-    void refresh(const QString &_sFilePath);
+    // Asks for the pictures of the pages _vPages of the folder _sFilePath, in that order, in
+    // place of those asked for before. Pictures of other pages are let go.
+    void request(const QString &_sFilePath, const std::vector<int> &_vPages);
+    // Has the folder and the pictures asked for looked at again.
+    void refresh();
+    // What has arrived for page _iPage of _sFilePath; _picture is set for a picture, in 32-bit
+    // RGB and scaled to fit the bound.
+    Page page(const QString &_sFilePath, const int &_iPage, QImage &_picture) const;
+    // Moves on whenever something arrives.
+    quint64 arrivals() const;
+
+    // The picture of _file decoded now, on the calling thread; null when it gives none.
+    static QImage decode(const QString &_sPath, const QSize &_sizeBound);
 
 private:
     struct Prepared {
         PictureFile file;
+        // Null when the file gives no picture.
         QImage picture;
     };
-    struct Ahead {
+    // What the thread and the GUI thread share; the thread holds the lock only to hand over,
+    // never while it reads the disk.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool bStop = false;
+        bool bEnded = false;
+        bool bAsked = false;
+        QString sFilePath;
+        std::vector<int> vPages;
+        // Results for sResultPath, by page.
+        QString sResultPath;
+        std::map<int, Prepared> mapPages;
+        quint64 iArrivals = 0;
+    };
+    // The thread's own state.
+    struct Work {
+        QSize sizeBound;
         PictureFolder folder;
-        std::vector<Prepared> vPrepared;
+        // Files that gave no picture, unchanged since: not read again in this run.
+        std::vector<PictureFile> vecBad;
     };
 
-    static Ahead decodeAhead(const PictureFolder &_known, const QString &_sFilePath,
-                             const std::vector<int> &_vPages, const QSize &_sizeBound,
-                             const std::atomic<bool> &_bCancel);
-    static QImage decode(const QString &_sPath, const QSize &_sizeBound);
-    void start(const QString &_sFilePath, const std::vector<int> &_vPages);
-    void collect();
-    bool find(const PictureFile &_file, QImage &_picture) const;
+    static void run(std::shared_ptr<Shared> _pShared, Work _work);
+    static bool takeRequest(Shared &_shared, QString &_sFilePath, std::vector<int> &_vPages);
+    static void look(Shared &_shared, Work &_work, const QString &_sFilePath,
+                     const std::vector<int> &_vPages);
+    static Prepared prepare(Shared &_shared, Work &_work, const PictureFile &_file);
+    static void hand(Shared &_shared, const QString &_sFilePath, const int &_iPage,
+                     const Prepared &_prepared);
 
-    QSize sizeBound;
-    // The folder as listed last.
-    PictureFolder listing;
-    // The worker's pictures, once collected, and the picture handed out last: a leaf's back
-    // page is the under page of the next turn.
-    std::vector<Prepared> vPrepared;
-    Prepared lastHandedOut;
-    std::atomic<bool> bCancel{false};
-    // Work on Qt's thread pool; bPending while its result has not been collected.
-    QFuture<Ahead> pending;
-    bool bPending = false;
+    std::shared_ptr<Shared> pShared;
 };

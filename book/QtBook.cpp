@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <GL/gl.h>
 
 namespace
@@ -43,7 +45,26 @@ QtBook::~QtBook()
 
 void QtBook::setFilePath(const QString &_sFilePath)
 {
+    if (_sFilePath == sFilePath)
+        return;
     sFilePath = _sFilePath;
+    reportBadFolder();
+    // The next turn's pictures from this folder, read meanwhile.
+    askForPages();
+}
+
+void QtBook::reportBadFolder() const
+{
+    // Said once a run, however many turns look at it.
+    static QStringList listReported;
+    if (sFilePath.isEmpty() || PictureFolder::isFolderName(sFilePath) ||
+        listReported.contains(sFilePath))
+        return;
+    listReported << sFilePath;
+    QString sShown = sFilePath;
+    qWarning("Pavona: the picture folder \"%s\" holds a NUL character and names no folder; "
+             "the pages show their numbers",
+             qPrintable(sShown.replace(QChar(0), "\\0")));
 }
 
 bool QtBook::writeSettings() const
@@ -54,6 +75,8 @@ bool QtBook::writeSettings() const
 void QtBook::readSettings()
 {
     sFilePath = SettingsFile::readFilePath(sIniFile);
+    reportBadFolder();
+    askForPages();
 }
 
 QStringList QtBook::imageFiles(const QString &_sFilePath)
@@ -68,17 +91,13 @@ void QtBook::initializeGL()
     iFramesAtRest = 0;
     BookLeaf &leaf = *vecLeaves[0];
     leaf.resetStep();
-    // Only the front shows before the first flip: a picture for the back is decoded in the
-    // background, first of all, from the folder as it is now.
-    const PictureFolder folder = currentFolder();
-    leaf.setFront(*fillPageImage(iPage, folder.fileForPage(iPage)));
+    // Only the front shows before the first flip. A picture that has not arrived yet shows
+    // when it does; the one for the back is read with the next turn's, once the book rests.
+    setFace(leaf, Face::Front, iPage);
     ++iPage;
-    fileBackOwed = folder.fileForPage(iPage);
-    iPageBackOwed = iPage;
-    if (!fileBackOwed.isValid())
-        leaf.setBack(*fillPageImage(iPage, fileBackOwed));
+    setFace(leaf, Face::Back, iPage);
     ++iPage;
-    prefetchWhenAtRest({iPage - 1, iPage, iPage + 1});
+    bAskAhead = true;
 }
 
 void QtBook::drawScene()
@@ -88,6 +107,7 @@ void QtBook::drawScene()
     const int n = (iPage / 2) % 2;
     const int m = 1 - n;
     // A flip's last step draws the leaf short of where it comes to rest.
+    takeArrivals();
     const bool bRestedBefore = !isFlipping();
     vecLeaves[n]->draw();
     vecLeaves[m]->draw();
@@ -96,7 +116,7 @@ void QtBook::drawScene()
 
 bool QtBook::isNextFrameStill() const
 {
-    return iFramesAtRest > 0;
+    return iFramesAtRest > 0 && !hasArrivals();
 }
 
 void QtBook::countStillFrame()
@@ -127,18 +147,37 @@ void QtBook::countFrame(const bool &_bAtRest)
 
 void QtBook::watchFolder()
 {
-    if (sFilePath.isEmpty())
+    if (!PictureFolder::isFolderName(sFilePath))
         return;
     // Decoding waits until the leaves have rested for two frames before this one: the first
     // frame at rest is drawn, at the start twice (Qt paints on show and again on expose), and
     // on few cores decoding would slow those frames; the next turn is still seconds away.
-    if (!vecPagesAhead.empty() && iFramesAtRest > kFramesAtRestBeforeDecoding) {
-        pPrefetcher->prefetch(sFilePath, vecPagesAhead);
-        vecPagesAhead.clear();
+    if (bAskAhead && iFramesAtRest > kFramesAtRestBeforeDecoding) {
+        bAskAhead = false;
+        askForPages();
         return;
     }
-    // The next turn then finds the folder listed as it is, without listing it itself.
-    pPrefetcher->refresh(sFilePath);
+    // The next turn then finds the folder and its pictures as they are.
+    pPrefetcher->refresh();
+}
+
+void QtBook::askForPages()
+{
+    // The faces on show that wait for their pictures first, then the next turn's pages:
+    // under, front and back; before the first frame only page 0.
+    std::vector<int> vPages;
+    const auto add = [&vPages](const int &_iPage) {
+        if (std::find(vPages.begin(), vPages.end(), _iPage) == vPages.end())
+            vPages.push_back(_iPage);
+    };
+    for (const OwedFace &owed : vOwed)
+        add(owed.iPage);
+    if (iPage == 0)
+        add(0);
+    else
+        for (int i = iPage - 1; i <= iPage + 1; ++i)
+            add(i);
+    pPrefetcher->request(sFilePath, vPages);
 }
 
 bool QtBook::isFlipping() const
@@ -148,58 +187,97 @@ bool QtBook::isFlipping() const
 
 void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
 {
-    if (fileBackOwed.isValid()) {
-        // The first leaf, which flips now, shows its back from 90 degrees on.
-        vecLeaves[0]->setBack(*fillPageImage(iPageBackOwed, fileBackOwed));
-        fileBackOwed = PictureFile();
-    }
-    // One look at the folder for the three pages.
-    const PictureFolder folder = currentFolder();
-    _leafN.setUnder(*fillPageImage(iPage - 1, folder.fileForPage(iPage - 1)));
+    // A turn never waits for a picture: a page whose picture has not arrived shows its
+    // number until it does.
+    setFace(_leafN, Face::Under, iPage - 1);
     _leafN.resetStep();
-    _leafN.setFront(*fillPageImage(iPage, folder.fileForPage(iPage)));
+    setFace(_leafN, Face::Front, iPage);
     ++iPage;
-    _leafN.setBack(*fillPageImage(iPage, folder.fileForPage(iPage)));
+    setFace(_leafN, Face::Back, iPage);
     ++iPage;
     _leafM.startFlip();
-    // The next turn's under page is the back page just made; its front and back pages are
-    // decoded meanwhile. The turn takes them only for files still as they were.
-    prefetchWhenAtRest({iPage, iPage + 1});
+    bAskAhead = true;
 }
 
-void QtBook::prefetchWhenAtRest(std::vector<int> _vPages)
+void QtBook::forgetOwed(const BookLeaf &_leaf, const Face &_face)
 {
-    vecPagesAhead = std::move(_vPages);
+    vOwed.erase(std::remove_if(vOwed.begin(), vOwed.end(),
+                               [&](const OwedFace &_owed) {
+                                   return _owed.pLeaf == &_leaf && _owed.face == _face;
+                               }),
+                vOwed.end());
 }
 
-PictureFolder QtBook::currentFolder() const
+void QtBook::setFace(BookLeaf &_leaf, const Face &_face, const int &_iPage)
 {
-    // An empty path would list the working folder.
-    return sFilePath.isEmpty() ? PictureFolder() : pPrefetcher->folder(sFilePath);
+    forgetOwed(_leaf, _face);
+    bool bPending = false;
+    const QImage &image = *fillPageImage(_iPage, bPending);
+    switch (_face) {
+    case Face::Front:
+        _leaf.setFront(image);
+        break;
+    case Face::Back:
+        _leaf.setBack(image);
+        break;
+    case Face::Under:
+        _leaf.setUnder(image);
+        break;
+    }
+    if (bPending)
+        vOwed.push_back(OwedFace{&_leaf, _face, _iPage});
+}
+
+bool QtBook::hasArrivals() const
+{
+    return !vOwed.empty() && pPrefetcher->arrivals() != iArrivalsSeen;
+}
+
+void QtBook::takeArrivals()
+{
+    if (!hasArrivals())
+        return;
+    iArrivalsSeen = pPrefetcher->arrivals();
+    const std::vector<OwedFace> vLooked = vOwed;
+    for (const OwedFace &owed : vLooked) {
+        QImage picture;
+        const PicturePrefetcher::Page page = pPrefetcher->page(sFilePath, owed.iPage, picture);
+        if (page == PicturePrefetcher::Page::Picture)
+            setFace(*owed.pLeaf, owed.face, owed.iPage);
+        else if (page == PicturePrefetcher::Page::Numbered)
+            // It shows its number already.
+            forgetOwed(*owed.pLeaf, owed.face);
+    }
 }
 
 QImage *QtBook::pageImage(const int &_iPage)
 {
-    return fillPageImage(_iPage, currentFolder().fileForPage(_iPage));
-}
-
-QImage *QtBook::fillPageImage(const int &_iPage, const PictureFile &_file)
-{
-    if (!loadPicture(_file))
+    // Read there and then, for tests and measurements; the running book never reads so.
+    const PictureFile file = PictureFolder::isFolderName(sFilePath)
+                                 ? PictureFolder(sFilePath).fileForPage(_iPage)
+                                 : PictureFile();
+    const QImage picture =
+        file.isValid() ? PicturePrefetcher::decode(file.path(), QSize(kPageWidth, kPageHeight))
+                       : QImage();
+    if (picture.isNull())
         paintNumberedPage(_iPage);
+    else
+        *pImage = picture;
     return pImage.get();
 }
 
-bool QtBook::loadPicture(const PictureFile &_file)
+QImage *QtBook::fillPageImage(const int &_iPage, bool &_bPending)
 {
-    if (!_file.isValid())
-        return false;
-    // An undecodable or oversized picture leaves the page image as it was.
-    const QImage picture = pPrefetcher->picture(_file);
-    if (picture.isNull())
-        return false;
-    *pImage = picture;
-    return true;
+    QImage picture;
+    const PicturePrefetcher::Page page = PictureFolder::isFolderName(sFilePath)
+                                             ? pPrefetcher->page(sFilePath, _iPage, picture)
+                                             : PicturePrefetcher::Page::Numbered;
+    _bPending = page == PicturePrefetcher::Page::Pending;
+    if (page == PicturePrefetcher::Page::Picture)
+        *pImage = picture;
+    else
+        paintNumberedPage(_iPage);
+    return pImage.get();
 }
 
 void QtBook::paintNumberedPage(const int &_iPage)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PictureFile.h"
 #include "view3d/QtWidgetGL.h"
 
 #include <QImage>
@@ -11,7 +10,6 @@
 #include <vector>
 
 class BookLeaf;
-class PictureFolder;
 class PicturePrefetcher;
 
 // The book view: two leaves lying open, one turned every 100 frames. Every page shows
@@ -42,16 +40,33 @@ public:
 protected:
     void initializeGL() override;
     void drawScene() override;
-    // Refills the one page image for page _iPage; valid until the next call.
+    // Refills the one page image for page _iPage, reading the folder there and then (for
+    // tests and measurements; the running book never waits so); valid until the next call.
     QImage *pageImage(const int &_iPage);
     bool isNextFrameStill() const override;
     void countStillFrame() override;
 
 private:
-    // The page image for page _iPage showing _file, or numbered when that gives no picture.
-    QImage *fillPageImage(const int &_iPage, const PictureFile &_file);
-    PictureFolder currentFolder() const;
-    bool loadPicture(const PictureFile &_file);
+    // A face of a leaf that shows a numbered page until its picture arrives.
+    enum class Face { Front, Back, Under };
+    struct OwedFace {
+        BookLeaf *pLeaf;
+        Face face;
+        int iPage;
+    };
+
+    // The page image for page _iPage from what has arrived, or numbered; _bPending tells
+    // whether its picture may still come.
+    QImage *fillPageImage(const int &_iPage, bool &_bPending);
+    // Gives the face of a leaf page _iPage, and owes it its picture while that has not come.
+    void setFace(BookLeaf &_leaf, const Face &_face, const int &_iPage);
+    void forgetOwed(const BookLeaf &_leaf, const Face &_face);
+    // Gives the owed faces the pictures that have arrived since the last look.
+    void takeArrivals();
+    bool hasArrivals() const;
+    void askForPages();
+    // Says on standard error, once a run, that the folder's path can name no folder.
+    void reportBadFolder() const;
     bool isFlipping() const;
     // Counts the frame just drawn or passed over, _bAtRest when it showed the leaves at rest
     // after a frame that also had them at rest, and turns a leaf on every hundredth.
@@ -59,7 +74,6 @@ private:
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
     void watchFolder();
-    void prefetchWhenAtRest(std::vector<int> _vPages);
 
     QString sIniFile;
     int iPage = 0;
@@ -67,11 +81,12 @@ private:
     QString sFilePath;
     std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
     std::unique_ptr<PicturePrefetcher> pPrefetcher;
-    // The picture file for the first leaf's back, while it is still being decoded.
-    PictureFile fileBackOwed;
-    int iPageBackOwed = 0;
-    // Pages whose pictures are to be decoded ahead once the book is at rest.
-    std::vector<int> vecPagesAhead;
+    // Faces that show a numbered page while their picture has not arrived.
+    std::vector<OwedFace> vOwed;
+    // The prefetcher's arrivals when the owed faces were last looked at.
+    quint64 iArrivalsSeen = 0;
+    // Whether the pages of the next turn are still to be asked for, once the book is at rest.
+    bool bAskAhead = false;
 
     // Frames in a row, the last one included, that showed both leaves at rest after a frame
     // that also had them at rest; none since a turn was prepared. While there is one, the

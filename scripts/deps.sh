@@ -19,10 +19,12 @@ run) packages+=(xvfb x11-apps x11-utils xdotool imagemagick) ;;
 package) packages+=(dpkg-dev) ;;
 # The Windows checks: a cross compiler and resource compiler, and Wine to run what they build.
 # The Linux install: the Debian package tools and checkers, and the real xscreensaver and
-# mate-screensaver (in a D-Bus session of its own).
+# mate-screensaver (in a D-Bus session of its own). A picture folder that stops answering: a
+# FUSE file system in Python.
 test) packages+=(xvfb locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
                  wine64 dpkg-dev lintian desktop-file-utils libxml2-utils groff-base
-                 xscreensaver xscreensaver-gl mate-screensaver dbus "${windows[@]}") ;;
+                 xscreensaver xscreensaver-gl mate-screensaver dbus fuse3 python3-fusepy
+                 "${windows[@]}") ;;
 esac
 
 missing=()

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <mutex>
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -52,10 +53,11 @@ QColor pageColour(const QImage &_frame, const bool &_bRight)
     return _frame.pixelColor(BookProbe::pageSpot(_frame.size(), _bRight));
 }
 
-// Sets a file's or folder's modification time an hour back, as if it had been quiet since.
-bool ageEntry(const QString &_sPath)
+// Sets a file's or folder's modification time _iSeconds back (ahead when negative), as if it
+// had been quiet since, or as a clock that runs ahead gives it.
+bool dateEntry(const QString &_sPath, const qint64 &_iSeconds)
 {
-    const timeval now{::time(nullptr) - 3600, 0};
+    const timeval now{::time(nullptr) - _iSeconds, 0};
     const timeval times[2] = {now, now};
     return ::utimes(QFile::encodeName(_sPath).constData(), times) == 0;
 }
@@ -91,8 +93,44 @@ TurnChange rewrite(const QString &_sName)
     };
 }
 
+// Makes a picture folder in the folder given and answers the path to show.
+using FolderMaker = std::function<QString(const QString &)>;
+
+// Every message Qt or the book gives while a test watches, from any thread.
+class MessageLog
+{
+public:
+    MessageLog() : previous(qInstallMessageHandler(&MessageLog::note))
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        listMessages.clear();
+    }
+    ~MessageLog() { qInstallMessageHandler(previous); }
+
+    static QStringList messages()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return listMessages;
+    }
+
+private:
+    static void note(QtMsgType, const QMessageLogContext &, const QString &_sMessage)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        listMessages << _sMessage;
+    }
+
+    QtMessageHandler previous;
+    static std::mutex mutex;
+    static QStringList listMessages;
+};
+
+std::mutex MessageLog::mutex;
+QStringList MessageLog::listMessages;
+
 } // namespace
 
+Q_DECLARE_METATYPE(FolderMaker)
 Q_DECLARE_METATYPE(FolderChange)
 Q_DECLARE_METATYPE(TurnChange)
 Q_DECLARE_METATYPE(IniWriter)
@@ -109,6 +147,7 @@ private slots:
     void listingOrderIgnoresCase();
     void listingKept_data();
     void listingKept();
+    void listingRestsAfterItsCost();
     void emptyPathIgnoresWorkingFolder();
     void onScreenPages();
     void onScreenPictureUpright();
@@ -116,6 +155,8 @@ private slots:
     void onScreenDamagedAmongGood();
     void onScreenChangeBetweenTurns_data();
     void onScreenChangeBetweenTurns();
+    void badFolderReportedOnce_data();
+    void badFolderReportedOnce();
     void programShowsFolder_data();
     void programShowsFolder();
 
@@ -175,28 +216,36 @@ void TestFolder::listingOrderIgnoresCase()
 
 void TestFolder::listingKept_data()
 {
+    // The folder's time is set this many seconds back before it is listed (ahead when
+    // negative); 0 leaves it as it was just made.
     QTest::addColumn<FolderChange>("change");
-    QTest::addColumn<bool>("aged");
+    QTest::addColumn<qint64>("dated");
     QTest::addColumn<bool>("kept");
     const FolderChange nothing = [](const QString &) {};
-    QTest::newRow("nothing changed") << nothing << true << true;
+    const FolderChange addPicture = [](const QString &_sFolder) {
+        PictureFixtures::writeSolid(_sFolder + "/c.png", QSize(9, 9), Qt::red);
+    };
+    const qint64 kHour = 3600;
+    QTest::newRow("nothing changed") << nothing << kHour << true;
     QTest::newRow("picture rewritten under its name") << FolderChange([](const QString &_sFolder) {
         PictureFixtures::writeSolid(_sFolder + "/b.png", QSize(9, 9), Qt::red);
-    }) << true << true;
-    QTest::newRow("picture added") << FolderChange([](const QString &_sFolder) {
-        PictureFixtures::writeSolid(_sFolder + "/c.png", QSize(9, 9), Qt::red);
-    }) << true << false;
+    }) << kHour << true;
+    QTest::newRow("picture added") << addPicture << kHour << false;
     QTest::newRow("picture removed")
-        << FolderChange([](const QString &_sFolder) { QFile::remove(_sFolder + "/a.png"); }) << true
-        << false;
+        << FolderChange([](const QString &_sFolder) { QFile::remove(_sFolder + "/a.png"); })
+        << kHour << false;
     QTest::newRow("picture renamed") << FolderChange([](const QString &_sFolder) {
         QFile::rename(_sFolder + "/a.png", _sFolder + "/z.png");
-    }) << true << false;
+    }) << kHour << false;
     QTest::newRow("folder removed")
-        << FolderChange([](const QString &_sFolder) { QDir(_sFolder).removeRecursively(); }) << true
-        << false;
+        << FolderChange([](const QString &_sFolder) { QDir(_sFolder).removeRecursively(); })
+        << kHour << false;
     // Its time may not move with a change in the same tick of the file system's clock.
-    QTest::newRow("folder changed just before listing") << nothing << false << false;
+    QTest::newRow("folder changed just before listing") << nothing << qint64(0) << false;
+    // A camera card, a share whose clock is ahead, a clock set back.
+    QTest::newRow("folder dated an hour ahead") << nothing << -kHour << true;
+    QTest::newRow("folder dated an hour ahead, picture added") << addPicture << -kHour << false;
+    QTest::newRow("folder dated a day behind") << nothing << 24 * kHour << true;
 }
 
 // A listing stands for its folder for as long as no name there was added, removed or
@@ -204,24 +253,56 @@ void TestFolder::listingKept_data()
 void TestFolder::listingKept()
 {
     QFETCH(FolderChange, change);
-    QFETCH(bool, aged);
+    QFETCH(qint64, dated);
     QFETCH(bool, kept);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString sFolder = dir.filePath("pictures");
     makeEntries(sFolder, {"a.png", "b.png"});
-    if (aged)
-        QVERIFY(ageEntry(sFolder));
+    const bool bSettled = dated != 0;
+    if (bSettled)
+        QVERIFY(dateEntry(sFolder, dated));
     const PictureFolder folder(sFolder);
     QCOMPARE(folder.files(), (QStringList{"a.png", "b.png"}));
-    QCOMPARE(folder.isCurrent(sFolder), aged);
+    QCOMPARE(folder.isCurrent(sFolder), bSettled);
     QVERIFY(!folder.isCurrent(dir.path()));
     change(sFolder);
     QCOMPARE(folder.isCurrent(sFolder), kept);
     // A listing made just after a change is made again only once the clock has moved on.
-    QCOMPARE(folder.isWorthListing(sFolder), aged && !kept);
+    QCOMPARE(folder.isWorthListing(sFolder), bSettled && !kept);
     if (kept)
         QCOMPARE(PictureFolder(sFolder).files(), folder.files());
+}
+
+// A folder that keeps changing is listed again only after a rest several times as long as its
+// last listing took: 200,000 names gaining one a second kept a core busy listing them.
+void TestFolder::listingRestsAfterItsCost()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    QVERIFY(QDir().mkpath(sFolder));
+    for (int i = 0; i < 20000; ++i) {
+        QFile file(QString("%1/f%2.jpg").arg(sFolder).arg(i, 5, 10, QChar('0')));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(dateEntry(sFolder, 3600));
+    QElapsedTimer timer;
+    timer.start();
+    const PictureFolder folder(sFolder);
+    const qint64 iCostMs = timer.restart();
+    QCOMPARE(folder.files().size(), 20000);
+    QVERIFY(PictureFixtures::writeBytes(sFolder + "/new.jpg", QByteArray()));
+    const bool bWorthAtOnce = folder.isWorthListing(sFolder);
+    // Only where the look came within the listing's own cost, which a loaded machine may
+    // not give.
+    if (timer.elapsed() < iCostMs)
+        QVERIFY2(!bWorthAtOnce, qPrintable(QString("listed again at once after a listing of "
+                                                   "%1 ms")
+                                               .arg(iCostMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.isWorthListing(sFolder), int(20 * iCostMs + 5000));
+    // Another folder is listed at once.
+    QVERIFY(folder.isWorthListing(dir.path()));
 }
 
 void TestFolder::emptyPathIgnoresWorkingFolder()
@@ -339,6 +420,8 @@ void TestFolder::onScreenNewFolderAtNextTurn()
     renderUntilFrame(book, frames, 150);
     book.setFilePath(sNew);
     QCOMPARE(book.filePath(), sNew);
+    // The new folder is read in the background meanwhile, as in the seconds before a turn.
+    QTest::qWait(500);
     // Nothing changes before the next turn ...
     QImage frame = renderUntilFrame(book, frames, 199);
     QVERIFY(isNear(pageColour(frame, false), paletteColor(1)));
@@ -445,6 +528,10 @@ void TestFolder::onScreenChangeBetweenTurns()
     QTest::qWait(500);
 
     QVERIFY(change(book, sFolder));
+    // The book has its folder looked at again on its next tick, in the background; a turn
+    // takes what has been seen by then and never waits for it.
+    renderUntilFrame(book, frames, 151);
+    QTest::qWait(500);
 
     const auto expected = [](const int &_iColour) {
         return _iColour < 0 ? QColor(Qt::white) : paletteColor(_iColour);
@@ -470,6 +557,54 @@ void TestFolder::onScreenChangeBetweenTurns()
                                 .arg(look.bRight ? "right" : "left")
                                 .arg(describe(actual), describe(expected(look.iColour)))));
     }
+}
+
+void TestFolder::badFolderReportedOnce_data()
+{
+    // What the book must say once; every other message may come once at most.
+    QTest::addColumn<FolderMaker>("make");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("NUL byte in the folder's path") << FolderMaker([](const QString &_sDir) {
+        makeEntries(_sDir + "/pictures", {"a.png"});
+        return _sDir + "/pictures" + QChar(0) + "more";
+    }) << "holds a NUL character";
+    // Pictures that give nothing; one that still shows a part is read, and may be reported,
+    // whenever its page comes.
+    QTest::newRow("damaged pictures among good ones") << FolderMaker([](const QString &_sDir) {
+        makeEntries(_sDir, {"a.png", "c.png"});
+        PictureFixtures::writeGradient(_sDir + "/source.jpg", QSize(800, 600), 1, "jpg");
+        PictureFixtures::writeTruncated(_sDir + "/source.jpg", _sDir + "/b.jpg", 300);
+        PictureFixtures::writeBytes(_sDir + "/d.png", "no picture here\n");
+        return _sDir;
+    }) << QString();
+}
+
+// A folder or a picture that is bad stays bad for many turns; it is reported once a run,
+// not once a turn (a NUL byte made Qt complain on every tick).
+void TestFolder::badFolderReportedOnce()
+{
+    QFETCH(FolderMaker, make);
+    QFETCH(QString, report);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = make(dir.path());
+    const MessageLog log;
+    BookProbe book;
+    book.setFilePath(sFolder);
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    QVERIFY(showStill(book));
+    // Five turns, with time between the frames for the book to look at its folder.
+    for (int i = 1; i <= 500; i += 10) {
+        renderUntilFrame(book, frames, i);
+        QTest::qWait(20);
+    }
+    const QStringList messages = MessageLog::messages();
+    for (const QString &sMessage : messages)
+        QVERIFY2(
+            messages.count(sMessage) == 1,
+            qPrintable(QString("said %1 times: %2").arg(messages.count(sMessage)).arg(sMessage)));
+    if (!report.isEmpty())
+        QVERIFY2(messages.filter(report).size() == 1, qPrintable(messages.join('\n')));
 }
 
 void TestFolder::programShowsFolder_data()

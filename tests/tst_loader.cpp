@@ -6,11 +6,18 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,9 +25,28 @@ namespace
 // Writes a file that is no picture into a folder.
 using BadFile = std::function<bool(const QDir &)>;
 
+// Makes the entry (given) that is no regular file, in a folder that holds a FIFO "fifo".
+using OddEntry = std::function<bool(const QString &, const QDir &)>;
+
+OddEntry linkTo(const QString &_sTarget)
+{
+    return [_sTarget](const QString &_sEntry, const QDir &_dir) {
+        return QFile::link(_sTarget.startsWith('/') ? _sTarget : _dir.filePath(_sTarget), _sEntry);
+    };
+}
+
+// Lets a reader that waits for a FIFO's writer go: a writer that comes and leaves at once.
+void releaseFifo(const QString &_sFifo)
+{
+    const int iFd = ::open(QFile::encodeName(_sFifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (iFd >= 0)
+        ::close(iFd);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BadFile)
+Q_DECLARE_METATYPE(OddEntry)
 
 using namespace FolderPages;
 
@@ -37,6 +63,8 @@ private slots:
     void undecodable();
     void oversized_data();
     void oversized();
+    void notRegularFile_data();
+    void notRegularFile();
     void pixelCap();
     void decodedSize_data();
     void decodedSize();
@@ -175,6 +203,47 @@ void TestLoader::oversized()
         QVERIFY(PictureFixtures::writeOversizedHeader(sHuge, format, claimed));
     QVERIFY(PictureLoader(QSize(500, 750)).load(sHuge).isNull());
     checkPages(dir.path(), {"a.png"}, {"a.png", kNumbered, "a.png", kNumbered});
+}
+
+void TestLoader::notRegularFile_data()
+{
+    QTest::addColumn<OddEntry>("make");
+    QTest::newRow("FIFO named like a picture")
+        << OddEntry([](const QString &_sEntry, const QDir &) {
+               return ::mkfifo(QFile::encodeName(_sEntry).constData(), 0600) == 0;
+           });
+    QTest::newRow("link to a FIFO") << linkTo("fifo");
+    QTest::newRow("link to a link to a FIFO")
+        << OddEntry([](const QString &_sEntry, const QDir &_dir) {
+               return QFile::link(_dir.filePath("fifo"), _dir.filePath("middle")) &&
+                      QFile::link(_dir.filePath("middle"), _sEntry);
+           });
+    QTest::newRow("link to a device without end") << linkTo("/dev/zero");
+    QTest::newRow("link to a folder") << linkTo(".");
+    QTest::newRow("dangling link") << linkTo("gone.png");
+}
+
+// A name that leads to no regular file gives no picture, at once: a FIFO would block its
+// reader until a writer came, and the picture's page with it.
+void TestLoader::notRegularFile()
+{
+    QFETCH(OddEntry, make);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFifo = dir.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(sFifo).constData(), 0600), 0);
+    const QString sEntry = dir.filePath("z.png");
+    QVERIFY(make(sEntry, QDir(dir.path())));
+    auto loaded = std::async(std::launch::async,
+                             [sEntry] { return PictureLoader(QSize(500, 750)).load(sEntry); });
+    // Generous for a loaded machine; a reader that opened the FIFO waits for good.
+    const bool bReturned = loaded.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!bReturned) {
+        releaseFifo(sFifo);
+        releaseFifo(sEntry);
+    }
+    QVERIFY2(bReturned, "the loader opened what is no regular file and waited for a writer");
+    QVERIFY(loaded.get().isNull());
 }
 
 void TestLoader::pixelCap()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A read-only view of a folder through FUSE (tests/stallfs.py) that can be told to stop
+// answering or to answer slowly: what a network share or a failing disk does to a saver.
+// Always unmounted when it goes, whatever the test did in between.
+class StallingMount
+{
+public:
+    // Mounts a view of _sSource; see isMounted() and error().
+    explicit StallingMount(const QString &_sSource);
+    // Lets every waiting request go, unmounts and ends the file system's server.
+    ~StallingMount();
+    StallingMount(const StallingMount &) = delete;
+    StallingMount &operator=(const StallingMount &) = delete;
+
+    bool isMounted() const { return bMounted; }
+    // Why it could not mount, for a test that skips.
+    QString error() const { return sError; }
+    QString path() const { return dir.filePath("mount"); }
+    // From now on every request waits while it is stalled, and until then is answered only
+    // after _dDelaySeconds.
+    void setStalled(const bool &_bStalled);
+    void setDelay(const double &_dDelaySeconds);
+
+private:
+    void writeSwitch(const QByteArray &_sState) const;
+    bool waitForMount();
+    void unmount();
+
+    QTemporaryDir dir;
+    QProcess server;
+    bool bMounted = false;
+    QString sError;
+};

@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""A read-only view of a folder through FUSE that can be made to stall, so that tests and the
+benchmark see what Pavona does when its picture folder stops answering or answers slowly.
+
+Usage: stallfs.py SOURCE MOUNTPOINT SWITCH
+
+SWITCH names a file outside the mount. While it holds "hang", every request waits (a minute at
+most, so that a test that fails while a program waits inside still ends); while it holds a
+number, every request first sleeps that many seconds; otherwise, or without the file, requests
+are answered at once. Runs in the foreground until unmounted (fusermount3 -u), and unmounts
+itself when the process that started it is gone."""
+import errno
+import os
+import subprocess
+import sys
+import threading
+import time
+
+from fusepy import FUSE, FuseOSError, Operations
+
+LONGEST_STALL = 60
+STAT_FIELDS = ('st_mode', 'st_size', 'st_mtime', 'st_atime', 'st_ctime', 'st_nlink', 'st_uid',
+               'st_gid')
+
+
+class StallingView(Operations):
+    def __init__(self, source, switch):
+        self.source = source
+        self.switch = switch
+
+    def stall(self):
+        began = time.monotonic()
+        while time.monotonic() - began < LONGEST_STALL:
+            try:
+                with open(self.switch) as control:
+                    state = control.read().strip()
+            except OSError:
+                state = ''
+            if state != 'hang':
+                break
+            time.sleep(0.05)
+        try:
+            time.sleep(float(state))
+        except ValueError:
+            pass
+
+    def real(self, path):
+        return os.path.join(self.source, path.lstrip('/'))
+
+    def getattr(self, path, fh=None):
+        self.stall()
+        try:
+            info = os.lstat(self.real(path))
+        except OSError as error:
+            raise FuseOSError(error.errno)
+        return {field: getattr(info, field) for field in STAT_FIELDS}
+
+    def readdir(self, path, fh):
+        self.stall()
+        return ['.', '..'] + os.listdir(self.real(path))
+
+    def readlink(self, path):
+        self.stall()
+        return os.readlink(self.real(path))
+
+    def open(self, path, flags):
+        self.stall()
+        if flags & (os.O_WRONLY | os.O_RDWR):
+            raise FuseOSError(errno.EROFS)
+        return os.open(self.real(path), os.O_RDONLY)
+
+    def read(self, path, size, offset, fh):
+        self.stall()
+        return os.pread(fh, size, offset)
+
+    def release(self, path, fh):
+        os.close(fh)
+
+
+def unmount_when_orphaned(mountpoint):
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    subprocess.run(['fusermount3', '-u', '-z', mountpoint], check=False)
+
+
+if __name__ == '__main__':
+    threading.Thread(target=unmount_when_orphaned, args=(sys.argv[2],), daemon=True).start()
+    # No caching in the kernel: every look at the mount reaches this program.
+    FUSE(StallingView(sys.argv[1], sys.argv[3]), sys.argv[2], foreground=True, ro=True,
+         attr_timeout=0, entry_timeout=0, negative_timeout=0, direct_io=True)
