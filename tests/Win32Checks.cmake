@@ -7,7 +7,9 @@
 set(PAVONA_WINDOWS_SAVER "" CACHE FILEPATH
     "The Windows Pavona.scr (from scripts/build-windows.sh) for the Wine tests; empty: none")
 
-find_program(PAVONA_MINGW_CXX x86_64-w64-mingw32-g++)
+# The posix-threads compiler first, as the saver itself is built with it: the win32-threads one
+# has no std::thread or std::mutex.
+find_program(PAVONA_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
 find_program(PAVONA_MINGW_WINDRES x86_64-w64-mingw32-windres)
 find_program(PAVONA_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 find_program(PAVONA_WINESERVER NAMES wineserver PATHS /usr/lib/wine)
