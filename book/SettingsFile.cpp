@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,14 +121,15 @@ QString SettingsFile::readFilePath(const QString &_sIniFile)
 {
     // Never create the file just by looking for it, and read only a regular file: opening a
     // FIFO or a device waits for a writer, before any window is shown and with input ignored.
-    if (!QFileInfo(_sIniFile).isFile())
+    QFile file;
+    if (!RegularFile::open(_sIniFile, file))
         return QString();
+    const QString sWritten = writtenValue(file.readAll());
+    file.close();
     // A stray malformed line elsewhere in the file does not spoil a value that was read.
     QSettings settings(_sIniFile, QSettings::IniFormat);
     // Editors write UTF-8; the \x escapes of files that Qt wrote without a codec still read.
     settings.setIniCodec("UTF-8");
-    QFile file(_sIniFile);
-    const QString sWritten = file.open(QIODevice::ReadOnly) ? writtenValue(file.readAll()) : "";
     return meantFolder(settings.value(kFilePathKey).toString(), sWritten);
 }
 
