@@ -24,11 +24,16 @@ constexpr std::chrono::milliseconds kEndWait(2000);
 constexpr int kWorkNice = 10;
 } // namespace
 
-PicturePrefetcher::PicturePrefetcher(const QSize &_sizeBound) : pShared(std::make_shared<Shared>())
+bool PicturePrefetcher::Source::operator==(const Source &_other) const
+{
+    return settings == _other.settings && sizePage == _other.sizePage;
+}
+
+PicturePrefetcher::PicturePrefetcher() : pShared(std::make_shared<Shared>())
 {
     // Never joined: a thread stuck in a file system that does not answer must not hold up
     // the end of the program. It keeps what it shares alive by itself.
-    std::thread(&PicturePrefetcher::run, pShared, Work{_sizeBound, PictureFolder(), {}}).detach();
+    std::thread(&PicturePrefetcher::run, pShared, Work{PictureFolder(), {}}).detach();
 }
 
 PicturePrefetcher::~PicturePrefetcher()
@@ -40,11 +45,11 @@ PicturePrefetcher::~PicturePrefetcher()
     pShared->wake.wait_for(lock, kEndWait, [this] { return pShared->bEnded; });
 }
 
-void PicturePrefetcher::request(const QString &_sFilePath, const std::vector<int> &_vPages)
+void PicturePrefetcher::request(const Source &_source, const std::vector<int> &_vPages)
 {
     {
         const std::lock_guard<std::mutex> lock(pShared->mutex);
-        pShared->sFilePath = _sFilePath;
+        pShared->source = _source;
         pShared->vPages = _vPages;
         pShared->bAsked = true;
     }
@@ -60,11 +65,11 @@ void PicturePrefetcher::refresh()
     pShared->wake.notify_all();
 }
 
-PicturePrefetcher::Page PicturePrefetcher::page(const QString &_sFilePath, const int &_iPage,
+PicturePrefetcher::Page PicturePrefetcher::page(const Source &_source, const int &_iPage,
                                                 QImage &_picture) const
 {
     const std::lock_guard<std::mutex> lock(pShared->mutex);
-    if (pShared->sResultPath != _sFilePath)
+    if (pShared->sourceResult != _source)
         return Page::Pending;
     const auto found = pShared->mapPages.find(_iPage);
     if (found == pShared->mapPages.end())
@@ -81,11 +86,11 @@ quint64 PicturePrefetcher::arrivals() const
     return pShared->iArrivals;
 }
 
-QImage PicturePrefetcher::decode(const QString &_sPath, const QSize &_sizeBound)
+QImage PicturePrefetcher::decode(const QString &_sPath, const Source &_source)
 {
     // Palette and one-bit pictures come back in formats a painter cannot draw on, and a
     // numbered page may be painted onto the page image next.
-    return PictureLoader(_sizeBound).load(_sPath).convertToFormat(QImage::Format_RGB32);
+    return PictureLoader(_source.sizePage).load(_sPath).convertToFormat(QImage::Format_RGB32);
 }
 
 void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
@@ -93,38 +98,39 @@ void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
 #ifdef Q_OS_LINUX
     setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kWorkNice);
 #endif
-    QString sFilePath;
+    Source source;
     std::vector<int> vPages;
-    while (takeRequest(*_pShared, sFilePath, vPages))
-        look(*_pShared, _work, sFilePath, vPages);
+    while (takeRequest(*_pShared, source, vPages))
+        look(*_pShared, _work, source, vPages);
     const std::lock_guard<std::mutex> lock(_pShared->mutex);
     _pShared->bEnded = true;
     _pShared->wake.notify_all();
 }
 
-bool PicturePrefetcher::takeRequest(Shared &_shared, QString &_sFilePath, std::vector<int> &_vPages)
+bool PicturePrefetcher::takeRequest(Shared &_shared, Source &_source, std::vector<int> &_vPages)
 {
     std::unique_lock<std::mutex> lock(_shared.mutex);
     _shared.wake.wait(lock, [&_shared] { return _shared.bStop || _shared.bAsked; });
     if (_shared.bStop)
         return false;
     _shared.bAsked = false;
-    _sFilePath = _shared.sFilePath;
+    _source = _shared.source;
     _vPages = _shared.vPages;
     return true;
 }
 
-void PicturePrefetcher::look(Shared &_shared, Work &_work, const QString &_sFilePath,
+void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source,
                              const std::vector<int> &_vPages)
 {
-    if (!PictureFolder::isFolderName(_sFilePath))
+    const QString &sFilePath = _source.settings.sFilePath;
+    if (!PictureFolder::isFolderName(sFilePath))
         _work.folder = PictureFolder();
-    else if (_work.folder.isWorthListing(_sFilePath))
-        _work.folder = PictureFolder(_sFilePath);
+    else if (_work.folder.isWorthListing(sFilePath))
+        _work.folder = PictureFolder(sFilePath);
     {
         const std::lock_guard<std::mutex> lock(_shared.mutex);
-        if (_shared.sResultPath != _sFilePath) {
-            _shared.sResultPath = _sFilePath;
+        if (_shared.sourceResult != _source) {
+            _shared.sourceResult = _source;
             _shared.mapPages.clear();
         }
         for (auto entry = _shared.mapPages.begin(); entry != _shared.mapPages.end();)
@@ -137,19 +143,20 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const QString &_sFile
         {
             // Another folder is looked at from the start at once.
             const std::lock_guard<std::mutex> lock(_shared.mutex);
-            if (_shared.bStop || (_shared.bAsked && _shared.sFilePath != _sFilePath))
+            if (_shared.bStop || (_shared.bAsked && _shared.source != _source))
                 return;
         }
         const PictureFile file = _work.folder.fileForPage(iPage);
-        const Prepared prepared = prepare(_shared, _work, file);
+        const Prepared prepared = prepare(_shared, _work, _source, file);
         // A file that changed while it was read may have given a mix of old and new; the
         // next look reads it again.
         if (!file.isValid() || prepared.file.isValid())
-            hand(_shared, _sFilePath, iPage, prepared);
+            hand(_shared, _source, iPage, prepared);
     }
 }
 
 PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_work,
+                                                       const Source &_source,
                                                        const PictureFile &_file)
 {
     if (!_file.isValid())
@@ -163,7 +170,7 @@ PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_w
     }
     if (std::find(_work.vecBad.begin(), _work.vecBad.end(), _file) != _work.vecBad.end())
         return Prepared{_file, QImage()};
-    const QImage picture = decode(_file.path(), _work.sizeBound);
+    const QImage picture = decode(_file.path(), _source);
     if (!_file.isUnchanged())
         return Prepared();
     if (picture.isNull()) {
@@ -174,11 +181,11 @@ PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_w
     return Prepared{_file, picture};
 }
 
-void PicturePrefetcher::hand(Shared &_shared, const QString &_sFilePath, const int &_iPage,
+void PicturePrefetcher::hand(Shared &_shared, const Source &_source, const int &_iPage,
                              const Prepared &_prepared)
 {
     const std::lock_guard<std::mutex> lock(_shared.mutex);
-    if (_shared.sResultPath != _sFilePath)
+    if (_shared.sourceResult != _source)
         return;
     const auto found = _shared.mapPages.find(_iPage);
     if (found != _shared.mapPages.end() && found->second.file == _prepared.file &&

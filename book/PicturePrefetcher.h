@@ -2,6 +2,7 @@
 
 #include "PictureFile.h"
 #include "PictureFolder.h"
+#include "SaverSettings.h"
 
 #include <QImage>
 #include <QSize>
@@ -31,7 +32,16 @@ public:
         Picture,
     };
 
-    explicit PicturePrefetcher(const QSize &_sizeBound);
+    // Where the pictures come from and how they are made: the settings and the page's size.
+    // Pictures made for one source never stand for another.
+    struct Source {
+        SaverSettings settings;
+        QSize sizePage;
+        bool operator==(const Source &_other) const;
+        bool operator!=(const Source &_other) const { return !(*this == _other); }
+    };
+
+    PicturePrefetcher();
     // Waits a little for the thread to end after what it is doing, so that it does not run on
     // while the program ends; one stuck in a file system that does not answer is left to end
     // by itself.
@@ -39,19 +49,20 @@ public:
     PicturePrefetcher(const PicturePrefetcher &) = delete;
     PicturePrefetcher &operator=(const PicturePrefetcher &) = delete;
 
-    // Asks for the pictures of the pages _vPages of the folder _sFilePath, in that order, in
-    // place of those asked for before. Pictures of other pages are let go.
-    void request(const QString &_sFilePath, const std::vector<int> &_vPages);
+    // Asks for the pictures of the pages _vPages from _source, in that order, in place of those
+    // asked for before. Pictures of other pages are let go.
+    void request(const Source &_source, const std::vector<int> &_vPages);
     // Has the folder and the pictures asked for looked at again.
     void refresh();
-    // What has arrived for page _iPage of _sFilePath; _picture is set for a picture, in 32-bit
-    // RGB and scaled to fit the bound.
-    Page page(const QString &_sFilePath, const int &_iPage, QImage &_picture) const;
+    // What has arrived for page _iPage of _source; _picture is set for a picture, in 32-bit
+    // RGB and made for the page.
+    Page page(const Source &_source, const int &_iPage, QImage &_picture) const;
     // Moves on whenever something arrives.
     quint64 arrivals() const;
 
-    // The picture of _file decoded now, on the calling thread; null when it gives none.
-    static QImage decode(const QString &_sPath, const QSize &_sizeBound);
+    // The picture of _sPath made for the page of _source now, on the calling thread; null when
+    // the file gives none.
+    static QImage decode(const QString &_sPath, const Source &_source);
 
 private:
     struct Prepared {
@@ -67,27 +78,27 @@ private:
         bool bStop = false;
         bool bEnded = false;
         bool bAsked = false;
-        QString sFilePath;
+        Source source;
         std::vector<int> vPages;
-        // Results for sResultPath, by page.
-        QString sResultPath;
+        // Results for sourceResult, by page.
+        Source sourceResult;
         std::map<int, Prepared> mapPages;
         quint64 iArrivals = 0;
     };
     // The thread's own state.
     struct Work {
-        QSize sizeBound;
         PictureFolder folder;
         // Files that gave no picture, unchanged since: not read again in this run.
         std::vector<PictureFile> vecBad;
     };
 
     static void run(std::shared_ptr<Shared> _pShared, Work _work);
-    static bool takeRequest(Shared &_shared, QString &_sFilePath, std::vector<int> &_vPages);
-    static void look(Shared &_shared, Work &_work, const QString &_sFilePath,
+    static bool takeRequest(Shared &_shared, Source &_source, std::vector<int> &_vPages);
+    static void look(Shared &_shared, Work &_work, const Source &_source,
                      const std::vector<int> &_vPages);
-    static Prepared prepare(Shared &_shared, Work &_work, const PictureFile &_file);
-    static void hand(Shared &_shared, const QString &_sFilePath, const int &_iPage,
+    static Prepared prepare(Shared &_shared, Work &_work, const Source &_source,
+                            const PictureFile &_file);
+    static void hand(Shared &_shared, const Source &_source, const int &_iPage,
                      const Prepared &_prepared);
 
     std::shared_ptr<Shared> pShared;

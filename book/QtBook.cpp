@@ -26,7 +26,7 @@ int QtBook::iFrameCount = 0;
 QtBook::QtBook(QWidget *parent)
     : QtWidgetGL(parent), sIniFile(SettingsFile::location(QCoreApplication::applicationDirPath())),
       pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32)),
-      pPrefetcher(std::make_unique<PicturePrefetcher>(QSize(kPageWidth, kPageHeight)))
+      pPrefetcher(std::make_unique<PicturePrefetcher>())
 {
     vecLeaves.push_back(std::make_unique<BookLeaf>());
     vecLeaves.push_back(std::make_unique<BookLeaf>());
@@ -45,18 +45,41 @@ QtBook::~QtBook()
 
 void QtBook::setFilePath(const QString &_sFilePath)
 {
-    if (_sFilePath == sFilePath)
+    SaverSettings settingsNew = settings;
+    settingsNew.sFilePath = _sFilePath;
+    setSaverSettings(settingsNew);
+}
+
+void QtBook::setSaverSettings(const SaverSettings &_settings)
+{
+    if (_settings == settings)
         return;
-    sFilePath = _sFilePath;
+    settings = _settings;
     reportBadFolder();
-    // The next turn's pictures from this folder, read meanwhile.
+    // The next turn's pictures, read meanwhile.
     askForPages();
+}
+
+QSize QtBook::pageSize() const
+{
+    return QSize(kPageWidth, kPageHeight);
+}
+
+int QtBook::framesPerTurn() const
+{
+    return kFramesPerTurn;
+}
+
+PicturePrefetcher::Source QtBook::pictureSource() const
+{
+    return PicturePrefetcher::Source{settings, pageSize()};
 }
 
 void QtBook::reportBadFolder() const
 {
     // Said once a run, however many turns look at it.
     static QStringList listReported;
+    const QString &sFilePath = settings.sFilePath;
     if (sFilePath.isEmpty() || PictureFolder::isFolderName(sFilePath) ||
         listReported.contains(sFilePath))
         return;
@@ -69,12 +92,12 @@ void QtBook::reportBadFolder() const
 
 bool QtBook::writeSettings() const
 {
-    return SettingsFile::writeFilePath(sIniFile, sFilePath);
+    return SettingsFile::writeFilePath(sIniFile, settings.sFilePath);
 }
 
 void QtBook::readSettings()
 {
-    sFilePath = SettingsFile::readFilePath(sIniFile);
+    settings.sFilePath = SettingsFile::readFilePath(sIniFile);
     reportBadFolder();
     askForPages();
 }
@@ -123,7 +146,7 @@ void QtBook::countStillFrame()
 {
     // The frame that prepares a turn still shows the leaves at rest; only the textures it
     // fills need the OpenGL context.
-    const bool bTurn = (iFrameCount + 1) % kFramesPerTurn == 0;
+    const bool bTurn = (iFrameCount + 1) % framesPerTurn() == 0;
     if (bTurn)
         makeCurrent();
     // A stereo frame's second pass may come after the turn its first one prepared.
@@ -136,7 +159,7 @@ void QtBook::countFrame(const bool &_bAtRest)
 {
     ++iFrameCount;
     iFramesAtRest = _bAtRest ? iFramesAtRest + 1 : 0;
-    if (iFrameCount % kFramesPerTurn != 0) {
+    if (iFrameCount % framesPerTurn() != 0) {
         watchFolder();
         return;
     }
@@ -147,7 +170,7 @@ void QtBook::countFrame(const bool &_bAtRest)
 
 void QtBook::watchFolder()
 {
-    if (!PictureFolder::isFolderName(sFilePath))
+    if (!PictureFolder::isFolderName(settings.sFilePath))
         return;
     // Decoding waits until the leaves have rested for two frames before this one: the first
     // frame at rest is drawn, at the start twice (Qt paints on show and again on expose), and
@@ -177,7 +200,7 @@ void QtBook::askForPages()
     else
         for (int i = iPage - 1; i <= iPage + 1; ++i)
             add(i);
-    pPrefetcher->request(sFilePath, vPages);
+    pPrefetcher->request(pictureSource(), vPages);
 }
 
 bool QtBook::isFlipping() const
@@ -241,7 +264,8 @@ void QtBook::takeArrivals()
     const std::vector<OwedFace> vLooked = vOwed;
     for (const OwedFace &owed : vLooked) {
         QImage picture;
-        const PicturePrefetcher::Page page = pPrefetcher->page(sFilePath, owed.iPage, picture);
+        const PicturePrefetcher::Page page =
+            pPrefetcher->page(pictureSource(), owed.iPage, picture);
         if (page == PicturePrefetcher::Page::Picture)
             setFace(*owed.pLeaf, owed.face, owed.iPage);
         else if (page == PicturePrefetcher::Page::Numbered)
@@ -253,12 +277,12 @@ void QtBook::takeArrivals()
 QImage *QtBook::pageImage(const int &_iPage)
 {
     // Read there and then, for tests and measurements; the running book never reads so.
+    const QString &sFilePath = settings.sFilePath;
     const PictureFile file = PictureFolder::isFolderName(sFilePath)
                                  ? PictureFolder(sFilePath).fileForPage(_iPage)
                                  : PictureFile();
     const QImage picture =
-        file.isValid() ? PicturePrefetcher::decode(file.path(), QSize(kPageWidth, kPageHeight))
-                       : QImage();
+        file.isValid() ? PicturePrefetcher::decode(file.path(), pictureSource()) : QImage();
     if (picture.isNull())
         paintNumberedPage(_iPage);
     else
@@ -269,8 +293,8 @@ QImage *QtBook::pageImage(const int &_iPage)
 QImage *QtBook::fillPageImage(const int &_iPage, bool &_bPending)
 {
     QImage picture;
-    const PicturePrefetcher::Page page = PictureFolder::isFolderName(sFilePath)
-                                             ? pPrefetcher->page(sFilePath, _iPage, picture)
+    const PicturePrefetcher::Page page = PictureFolder::isFolderName(settings.sFilePath)
+                                             ? pPrefetcher->page(pictureSource(), _iPage, picture)
                                              : PicturePrefetcher::Page::Numbered;
     _bPending = page == PicturePrefetcher::Page::Pending;
     if (page == PicturePrefetcher::Page::Picture)
@@ -283,8 +307,7 @@ QImage *QtBook::fillPageImage(const int &_iPage, bool &_bPending)
 void QtBook::paintNumberedPage(const int &_iPage)
 {
     // A picture may have left the page image at another size; it is never left null.
-    *pImage =
-        pImage->scaled(kPageWidth, kPageHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    *pImage = pImage->scaled(pageSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QFont font;
     font.setWeight(QFont::Bold);
     font.setFamily("Times new roman");

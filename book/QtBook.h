@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PicturePrefetcher.h"
+#include "SaverSettings.h"
 #include "view3d/QtWidgetGL.h"
 
 #include <QImage>
@@ -10,7 +12,6 @@
 #include <vector>
 
 class BookLeaf;
-class PicturePrefetcher;
 
 // The book view: two leaves lying open, one turned every 100 frames. Every page shows
 // a picture from the image folder, or a generated white page with its number.
@@ -22,9 +23,12 @@ public:
     explicit QtBook(QWidget *parent = nullptr);
     ~QtBook() override;
 
-    QString filePath() const { return sFilePath; }
+    QString filePath() const { return settings.sFilePath; }
     // Used from the next page turn on; nothing else happens.
     void setFilePath(const QString &_sFilePath);
+    SaverSettings saverSettings() const { return settings; }
+    // Used from the next page turn on, as the folder is.
+    void setSaverSettings(const SaverSettings &_settings);
     // True when the folder reached the settings file.
     bool writeSettings() const;
     // Full path of the settings file, for telling the user which file could not be written.
@@ -34,8 +38,10 @@ public:
     static QStringList imageFiles(const QString &_sFilePath);
     // Frames counted so far by every book view, drawn or still.
     static int frameCount() { return iFrameCount; }
-    // Every this many frames a leaf turns.
+    // Every this many frames a leaf turns, unless the settings ask for another time.
     static constexpr int kFramesPerTurn = 100;
+    // The size of a page image: what a picture is made for and a numbered page painted at.
+    QSize pageSize() const;
 
 protected:
     void initializeGL() override;
@@ -74,11 +80,14 @@ private:
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
     void watchFolder();
+    int framesPerTurn() const;
+    PicturePrefetcher::Source pictureSource() const;
 
     QString sIniFile;
     int iPage = 0;
     std::unique_ptr<QImage> pImage;
-    QString sFilePath;
+    // The image folder is its sFilePath.
+    SaverSettings settings;
     std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
     std::unique_ptr<PicturePrefetcher> pPrefetcher;
     // Faces that show a numbered page while their picture has not arrived.
