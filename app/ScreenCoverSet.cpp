@@ -85,10 +85,11 @@ void ScreenCoverSet::dropCoversWhere(const std::function<bool(QScreen *)> &_isDr
                     vecCovers.end());
 }
 
-void ScreenCoverSet::coverAllScreens()
+void ScreenCoverSet::coverAllScreens(QScreen *_pGone)
 {
     for (QScreen *pScreen : QGuiApplication::screens())
-        slotScreenAdded(pScreen);
+        if (pScreen != _pGone)
+            slotScreenAdded(pScreen);
 }
 
 void ScreenCoverSet::slotScreenAdded(QScreen *_pScreen)
@@ -103,7 +104,7 @@ void ScreenCoverSet::slotScreenRemoved(QScreen *_pScreen)
 {
     dropCoversWhere([_pScreen](QScreen *_pCovered) { return _pCovered == _pScreen; });
     // A mirror of the screen that went shows nothing of its own until now.
-    coverAllScreens();
+    coverAllScreens(_pScreen);
 }
 
 void ScreenCoverSet::slotPrimaryScreenChanged(QScreen *_pScreen)

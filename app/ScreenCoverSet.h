@@ -44,7 +44,8 @@ private:
     bool hasCover(QScreen *_pScreen) const;
     std::unique_ptr<QWidget> makeCover(QScreen *_pScreen);
     void dropCoversWhere(const std::function<bool(QScreen *)> &_isDropped);
-    void coverAllScreens();
+    // Every screen but _pGone, which Qt may still list while it says that it goes.
+    void coverAllScreens(QScreen *_pGone = nullptr);
 
     QWidget &saver;
     const QtBook *const pBook;
