@@ -185,6 +185,17 @@ bool showsRightPage(XHarness &_x, const QColor &_color)
     return !grab.isNull() && isNear(grab.pixel(BookProbe::pageSpot(grab.size(), true)), _color);
 }
 
+// The second X screen of this test's own server, showing the desktop.
+std::unique_ptr<XHarness> secondScreenDesktop()
+{
+    const QByteArray sDisplay = qgetenv("DISPLAY");
+    std::unique_ptr<XHarness> pOther = harnessOn(sDisplay + ".1");
+    qputenv("DISPLAY", sDisplay);
+    if (pOther->isValid())
+        pOther->createHost(QRect(QPoint(0, 0), pOther->screenSize()), kDesktop);
+    return pOther;
+}
+
 void moveOn(XHarness &_x, const int &_iMoves)
 {
     // One at a time: Qt merges moves that queue up while a frame is drawn.
@@ -357,11 +368,8 @@ void TestScreens::screenComesAndGoes()
 {
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
-    const QByteArray sDisplay = qgetenv("DISPLAY");
-    const std::unique_ptr<XHarness> pOther = harnessOn(sDisplay + ".1");
-    qputenv("DISPLAY", sDisplay);
+    const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
     QVERIFY(pOther->isValid());
-    pOther->createHost(QRect(QPoint(0, 0), pOther->screenSize()), kDesktop);
     QWidget saver;
     {
         const ScreenCoverSet covers(saver);
@@ -547,11 +555,8 @@ void TestScreens::bookComesAndGoes()
 {
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
-    const QByteArray sDisplay = qgetenv("DISPLAY");
-    const std::unique_ptr<XHarness> pOther = harnessOn(sDisplay + ".1");
-    qputenv("DISPLAY", sDisplay);
+    const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
     QVERIFY(pOther->isValid());
-    pOther->createHost(QRect(QPoint(0, 0), pOther->screenSize()), kDesktop);
     // The saver's book, full screen on the primary screen, as the program shows it.
     QtBook saver;
     saver.setGeometry(listScreens.at(0)->geometry());
