@@ -464,6 +464,7 @@ void TestScreens::bookOnEveryScreen()
                                 ? waitFor([&] { return showsRightPage(x, kPageColours.at(2 * i)); })
                                 : waitFor([&] { return isAll(x.grabScreen(), kBlack); });
         QVERIFY2(bShown, qPrintable(QString("screen %1").arg(i)));
+        QCOMPARE(x.topLevelsOf(saver.pid()).size(), 1);
         QCOMPARE(x.geometry(x.topLevelOf(saver.pid())), QRect(QPoint(0, 0), x.screenSize()));
     }
     const QString sRow = QString(QTest::currentDataTag()).replace(' ', '-');
@@ -473,29 +474,23 @@ void TestScreens::bookOnEveryScreen()
 }
 
 // Two heads over the same corner of one desktop: the second shows the first one's book, and
-// a book of its own over it would hide that book's right-hand page.
+// gets no window of its own.
 void TestScreens::mirrorGetsNoBook()
 {
     Desktop desktop(kTwoMonitors, {"+xinerama", "-extension", "RANDR"}, 1);
     QVERIFY(desktop.isValid());
     XHarness &x = desktop.screen(0);
-    const QSize sizeFirst = x.screenSize();
-    const QSize sizeMirror(640, 480);
-    // A point on the first book's right-hand page that a book filling the mirror would
-    // draw black.
-    const QPoint spot = BookProbe::pageSpot(sizeFirst, true);
-    QVERIFY(QRect(QPoint(0, 0), sizeMirror).contains(spot) &&
-            !BookProbe::pageRect(sizeMirror, true).contains(spot) &&
-            !BookProbe::pageRect(sizeMirror, false).contains(spot));
     SaverProcess saver;
     writeSettings(saver, "AllScreens=true\n");
     saver.start({"/s"});
     QVERIFY(waitFor([&] { return showsBook(x.grabScreen()); }));
     // Long enough for a second book to show.
     QTest::qWait(2000);
-    const QImage grab = x.grabScreen();
-    Screenshot::save(grab, "screens-books-mirror");
-    QCOMPARE(grab.pixel(spot) & 0xffffff, kWhite);
+    Screenshot::save(x.grabScreen(), "screens-books-mirror");
+    QVERIFY(showsBook(x.grabScreen()));
+    // Pixels cannot tell: the saver's window would lie above a second book.
+    QCOMPARE(x.topLevelsOf(saver.pid()).size(), 1);
+    QCOMPARE(x.geometry(x.topLevelOf(saver.pid())), QRect(QPoint(0, 0), x.screenSize()));
     x.pressKey(kKeysymA);
     expectNormalEnd(saver, x);
 }
