@@ -263,6 +263,7 @@ private slots:
     void booksTurnOnTheirOwnFrames_data();
     void booksTurnOnTheirOwnFrames();
     void bookComesAndGoes();
+    void booksFollowPrimaryScreen();
 };
 
 void TestScreens::everyScreenCovered_data()
@@ -566,6 +567,39 @@ void TestScreens::bookComesAndGoes()
     QCOMPARE(int(books.books().size()), 1);
     QVERIFY(waitFor([&] { return showsBook(pOther->grabScreen()); }));
     Screenshot::save(pOther->grabScreen(), "screens-book-added-again");
+}
+
+// Another monitor becomes the primary one: the saver's book goes there, that monitor's own
+// book is let go, and the monitor the saver left gets a book of its own.
+void TestScreens::booksFollowPrimaryScreen()
+{
+    const QList<QScreen *> listScreens = QGuiApplication::screens();
+    QCOMPARE(listScreens.size(), 2);
+    const std::unique_ptr<XHarness> pFirst = harnessOn(qgetenv("DISPLAY"));
+    const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
+    QVERIFY(pFirst->isValid() && pOther->isValid());
+    QtBook saver;
+    saver.setGeometry(listScreens.at(0)->geometry());
+    saver.show();
+    const ScreenCoverSet books(saver, &saver);
+    const auto bookOn = [&books](QScreen *_pScreen) {
+        return books.books().size() == 1 &&
+               books.books().front()->windowHandle()->screen() == _pScreen;
+    };
+    QVERIFY(bookOn(listScreens.at(1)));
+    emit qApp->primaryScreenChanged(listScreens.at(1));
+    QCOMPARE(saver.windowHandle()->screen(), listScreens.at(1));
+    QVERIFY(bookOn(listScreens.at(0)));
+    // The screen the saver left shows its new book. What the saver's own view draws after
+    // its move is not looked at: Xvfb's separate X screens share no OpenGL context with the
+    // one it was made on, whereas monitors of one desktop are one X screen, where the window
+    // only moves.
+    QVERIFY(waitFor([&] { return showsBook(pFirst->grabScreen()); }));
+    Screenshot::save(pFirst->grabScreen(), "screens-books-primary-moved-0");
+    QVERIFY(!isAll(pOther->grabScreen(), kDesktop));
+    emit qApp->primaryScreenChanged(listScreens.at(0));
+    QCOMPARE(saver.windowHandle()->screen(), listScreens.at(0));
+    QVERIFY(bookOn(listScreens.at(1)));
 }
 
 QTEST_MAIN(TestScreens)
