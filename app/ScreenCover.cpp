@@ -18,13 +18,18 @@ ScreenCover::ScreenCover(QScreen *_pScreen, QWidget &_saver)
     setAutoFillBackground(true);
     setCursor(QCursor(Qt::BlankCursor));
     setAttribute(Qt::WA_MouseTracking, true);
+    placeOnScreen(*this, pScreen);
+}
+
+void ScreenCover::placeOnScreen(QWidget &_window, QScreen *_pScreen)
+{
     // The saver's window alone decides when the program ends.
-    setAttribute(Qt::WA_QuitOnClose, false);
+    _window.setAttribute(Qt::WA_QuitOnClose, false);
     // Screens of separate X screens all start at (0, 0), so a position alone does not say
-    // which one is meant: the window is put on its screen first.
-    create();
-    windowHandle()->setScreen(pScreen);
-    setGeometry(pScreen->geometry());
+    // which one is meant: the window is made (winId) and put on its screen first.
+    _window.winId();
+    _window.windowHandle()->setScreen(_pScreen);
+    _window.setGeometry(_pScreen->geometry());
 }
 
 void ScreenCover::keyPressEvent(QKeyEvent *event)

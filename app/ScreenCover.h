@@ -15,6 +15,9 @@ public:
     ScreenCover(QScreen *_pScreen, QWidget &_saver);
 
     QScreen *coveredScreen() const { return pScreen; }
+    // Puts the top-level _window over the whole of _pScreen; it is left to the saver's window
+    // to end the program.
+    static void placeOnScreen(QWidget &_window, QScreen *_pScreen);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

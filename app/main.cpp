@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
@@ -34,14 +35,23 @@ int runLoop(QWidget &_window, const bool &_bFullScreen)
     return QApplication::exec();
 }
 
+// Whether every screen shows a book of its own, the key also read here while the settings
+// file does not hand it to the book.
+bool onAllScreens(const QtBook &_book)
+{
+    return _book.saverSettings().bAllScreens ||
+           QSettings(_book.iniFile(), QSettings::IniFormat).value("AllScreens").toBool();
+}
+
 // "/s", and a daemon's start that names no window: the book on the primary screen, every
-// other screen covered. A non-empty _sFolder is the picture folder for this run.
+// other screen covered, black or by a book of its own. A non-empty _sFolder is the picture
+// folder for this run.
 int runFullScreen(const QString &_sFolder = QString())
 {
     Pavona1F window;
     if (!_sFolder.isEmpty())
         window.setFilePath(_sFolder);
-    const ScreenCoverSet covers(window);
+    const ScreenCoverSet covers(window, onAllScreens(window) ? &window : nullptr);
     return runLoop(window, true);
 }
 

@@ -26,7 +26,7 @@ int QtBook::iFrameCount = 0;
 QtBook::QtBook(QWidget *parent)
     : QtWidgetGL(parent), sIniFile(SettingsFile::location(QCoreApplication::applicationDirPath())),
       pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32)),
-      pPrefetcher(std::make_unique<PicturePrefetcher>())
+      pPrefetcher(std::make_unique<PicturePrefetcher>()), iFramesOwn(iFrameCount)
 {
     vecLeaves.push_back(std::make_unique<BookLeaf>());
     vecLeaves.push_back(std::make_unique<BookLeaf>());
@@ -41,6 +41,15 @@ QtBook::~QtBook()
     makeCurrent();
     vecLeaves.clear();
     doneCurrent();
+}
+
+void QtBook::setStartPage(const int &_iPage)
+{
+    if (iPage != iStartPage)
+        return;
+    iPage = _iPage;
+    iStartPage = _iPage;
+    askForPages();
 }
 
 void QtBook::setFilePath(const QString &_sFilePath)
@@ -112,7 +121,8 @@ void QtBook::initializeGL()
     QtWidgetGL::initializeGL();
     glEnable(GL_TEXTURE_2D);
     iFramesAtRest = 0;
-    BookLeaf &leaf = *vecLeaves[0];
+    // The leaf that the spread's turns take as resting right: leaf 0 from page 0.
+    BookLeaf &leaf = *vecLeaves[(iPage / 2) % 2];
     leaf.resetStep();
     // Only the front shows before the first flip. A picture that has not arrived yet shows
     // when it does; the one for the back is read with the next turn's, once the book rests.
@@ -146,7 +156,7 @@ void QtBook::countStillFrame()
 {
     // The frame that prepares a turn still shows the leaves at rest; only the textures it
     // fills need the OpenGL context.
-    const bool bTurn = (iFrameCount + 1) % framesPerTurn() == 0;
+    const bool bTurn = (iFramesOwn + 1) % framesPerTurn() == 0;
     if (bTurn)
         makeCurrent();
     // A stereo frame's second pass may come after the turn its first one prepared.
@@ -158,8 +168,9 @@ void QtBook::countStillFrame()
 void QtBook::countFrame(const bool &_bAtRest)
 {
     ++iFrameCount;
+    ++iFramesOwn;
     iFramesAtRest = _bAtRest ? iFramesAtRest + 1 : 0;
-    if (iFrameCount % framesPerTurn() != 0) {
+    if (iFramesOwn % framesPerTurn() != 0) {
         watchFolder();
         return;
     }
@@ -187,7 +198,7 @@ void QtBook::watchFolder()
 void QtBook::askForPages()
 {
     // The faces on show that wait for their pictures first, then the next turn's pages:
-    // under, front and back; before the first frame only page 0.
+    // under, front and back; before the first frame only the start page.
     std::vector<int> vPages;
     const auto add = [&vPages](const int &_iPage) {
         if (std::find(vPages.begin(), vPages.end(), _iPage) == vPages.end())
@@ -195,8 +206,8 @@ void QtBook::askForPages()
     };
     for (const OwedFace &owed : vOwed)
         add(owed.iPage);
-    if (iPage == 0)
-        add(0);
+    if (iPage == iStartPage)
+        add(iPage);
     else
         for (int i = iPage - 1; i <= iPage + 1; ++i)
             add(i);

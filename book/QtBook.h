@@ -38,6 +38,9 @@ public:
     static QStringList imageFiles(const QString &_sFilePath);
     // Frames counted so far by every book view, drawn or still.
     static int frameCount() { return iFrameCount; }
+    // The page that the book opens on, instead of page 0; an even number, so that it lies on
+    // the right. Only before the book is first drawn.
+    void setStartPage(const int &_iPage);
     // Every this many frames a leaf turns, unless the settings ask for another time.
     static constexpr int kFramesPerTurn = 100;
     // The size of a page image: what a picture is made for and a numbered page painted at.
@@ -101,6 +104,13 @@ private:
     // that also had them at rest; none since a turn was prepared. While there is one, the
     // next frame would be the one on screen.
     int iFramesAtRest = 0;
+
+    // This book's own frames, which time its turns: with a book on every screen each one
+    // turns every framesPerTurn() frames of its own, however many others draw meanwhile. It
+    // starts from the program's count, so that a lone book turns on the same frames as that.
+    int iFramesOwn = 0;
+    // The page before which no picture is wanted yet.
+    int iStartPage = 0;
 
     static int iFrameCount;
 };

@@ -132,17 +132,23 @@ QByteArray XHarness::windowName(const xcb_window_t &_window) const
 
 xcb_window_t XHarness::topLevelOf(const qint64 &_iPid, const QByteArray &_sTitle) const
 {
+    for (const xcb_window_t window : topLevelsOf(_iPid))
+        if (_sTitle.isEmpty() || windowName(window) == _sTitle)
+            return window;
+    return XCB_WINDOW_NONE;
+}
+
+QList<xcb_window_t> XHarness::topLevelsOf(const qint64 &_iPid) const
+{
+    QList<xcb_window_t> listWindows;
     const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
     for (const xcb_window_t window : children(connection.rootWindow())) {
         const QByteArray sPid = property(window, pidAtom);
-        if (sPid.size() != 4 || *reinterpret_cast<const uint32_t *>(sPid.constData()) != _iPid)
-            continue;
-        if (!_sTitle.isEmpty() && windowName(window) != _sTitle)
-            continue;
-        if (isViewable(window))
-            return window;
+        if (sPid.size() == 4 && *reinterpret_cast<const uint32_t *>(sPid.constData()) == _iPid &&
+            isViewable(window))
+            listWindows << window;
     }
-    return XCB_WINDOW_NONE;
+    return listWindows;
 }
 
 xcb_window_t XHarness::viewableChildOf(const xcb_window_t &_parent) const

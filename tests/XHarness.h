@@ -36,6 +36,8 @@ public:
     // The viewable top-level window of a process (by _NET_WM_PID), titled _sTitle unless
     // that is empty; XCB_WINDOW_NONE when there is none.
     xcb_window_t topLevelOf(const qint64 &_iPid, const QByteArray &_sTitle = QByteArray()) const;
+    // Every viewable top-level window of a process on this X screen.
+    QList<xcb_window_t> topLevelsOf(const qint64 &_iPid) const;
     // The first viewable child of a window, or XCB_WINDOW_NONE.
     xcb_window_t viewableChildOf(const xcb_window_t &_parent) const;
     bool rootHasProperty(const QByteArray &_sName) const;

@@ -2,12 +2,15 @@
 // several X screens, which Qt shows as separate screens; with Xinerama (and no RandR) it
 // gives heads that all start at the origin, which Qt shows as screens of one desktop that
 // mirror each other.
+#include "BookProbe.h"
+#include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "XHarness.h"
 #include "XvfbServer.h"
 #include "app/ScreenCoverSet.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <functional>
@@ -112,6 +115,87 @@ bool showsSaver(Desktop &_desktop)
     return true;
 }
 
+// Every X screen shows a book of its own.
+bool showsBooks(Desktop &_desktop)
+{
+    for (int i = 0; i < _desktop.count(); ++i)
+        if (!showsBook(_desktop.screen(i).grabScreen()))
+            return false;
+    return true;
+}
+
+// What the saver shows with AllScreens set as given.
+bool showsAsSet(Desktop &_desktop, const bool &_bAllScreens)
+{
+    return _bAllScreens ? showsBooks(_desktop) : showsSaver(_desktop);
+}
+
+// The screens side by side, for a person to look at.
+QImage besideEachOther(Desktop &_desktop)
+{
+    std::vector<QImage> vecGrabs;
+    QSize size;
+    for (int i = 0; i < _desktop.count(); ++i) {
+        vecGrabs.push_back(_desktop.screen(i).grabScreen());
+        size = QSize(size.width() + vecGrabs.back().width() + (i > 0 ? 8 : 0),
+                     qMax(size.height(), vecGrabs.back().height()));
+    }
+    QImage all(size, QImage::Format_RGB32);
+    all.fill(Qt::darkGray);
+    QPainter painter(&all);
+    int iX = 0;
+    for (const QImage &grab : vecGrabs) {
+        painter.drawImage(iX, 0, grab);
+        iX += grab.width() + 8;
+    }
+    return all;
+}
+
+// The settings file beside the saver's copy of the program.
+void writeSettings(SaverProcess &_saver, const QByteArray &_sGeneral)
+{
+    QFile file(_saver.folder() + "/Pavona.ini");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + _sGeneral);
+}
+
+// Picture colours by page: page p shows kPageColours[p], none of them white or the desktop's.
+const QVector<QColor> kPageColours{Qt::red,     Qt::blue, Qt::yellow,
+                                   Qt::magenta, Qt::cyan, QColor(255, 128, 0)};
+
+// A folder of one-colour pictures, one for each of kPageColours, in page order.
+QString writeColourFolder(const QTemporaryDir &_dir)
+{
+    for (int i = 0; i < kPageColours.size(); ++i)
+        PictureFixtures::writeSolid(_dir.filePath(QString("%1.png").arg(i)), QSize(100, 150),
+                                    kPageColours.at(i));
+    return _dir.path();
+}
+
+bool isNear(const QRgb &_rgb, const QColor &_color)
+{
+    return qAbs(qRed(_rgb) - _color.red()) < 8 && qAbs(qGreen(_rgb) - _color.green()) < 8 &&
+           qAbs(qBlue(_rgb) - _color.blue()) < 8;
+}
+
+// The resting right-hand page of the book that fills the X screen shows _color.
+bool showsRightPage(XHarness &_x, const QColor &_color)
+{
+    const QImage grab = _x.grabScreen();
+    return !grab.isNull() && isNear(grab.pixel(BookProbe::pageSpot(grab.size(), true)), _color);
+}
+
+// The second X screen of this test's own server, showing the desktop.
+std::unique_ptr<XHarness> secondScreenDesktop()
+{
+    const QByteArray sDisplay = qgetenv("DISPLAY");
+    std::unique_ptr<XHarness> pOther = harnessOn(sDisplay + ".1");
+    qputenv("DISPLAY", sDisplay);
+    if (pOther->isValid())
+        pOther->createHost(QRect(QPoint(0, 0), pOther->screenSize()), kDesktop);
+    return pOther;
+}
+
 void moveOn(XHarness &_x, const int &_iMoves)
 {
     // One at a time: Qt merges moves that queue up while a frame is drawn.
@@ -173,6 +257,13 @@ private slots:
     void inputOnCoverEnds();
     void screenComesAndGoes();
     void primaryScreenFollowed();
+    void bookOnEveryScreen_data();
+    void bookOnEveryScreen();
+    void mirrorGetsNoBook();
+    void booksTurnOnTheirOwnFrames_data();
+    void booksTurnOnTheirOwnFrames();
+    void bookComesAndGoes();
+    void booksFollowPrimaryScreen();
 };
 
 void TestScreens::everyScreenCovered_data()
@@ -230,12 +321,19 @@ void TestScreens::inputOnCoverEnds_data()
     // Given on the cover after the moves.
     QTest::addColumn<UserInput>("then");
     QTest::addColumn<bool>("bEnds");
-    QTest::newRow("key") << 0 << 1 << key() << true;
-    QTest::newRow("left button") << 0 << 1 << button(1) << true;
-    QTest::newRow("right button") << 0 << 1 << button(3) << true;
-    QTest::newRow("wheel") << 0 << 1 << wheel() << false;
-    QTest::newRow("eleven moves on both screens") << 5 << 6 << nothing() << false;
-    QTest::newRow("twelve moves on both screens") << 6 << 6 << nothing() << true;
+    // Whether the second screen shows a book of its own instead of black.
+    QTest::addColumn<bool>("bAllScreens");
+    QTest::newRow("key") << 0 << 1 << key() << true << false;
+    QTest::newRow("left button") << 0 << 1 << button(1) << true << false;
+    QTest::newRow("right button") << 0 << 1 << button(3) << true << false;
+    QTest::newRow("wheel") << 0 << 1 << wheel() << false << false;
+    QTest::newRow("eleven moves on both screens") << 5 << 6 << nothing() << false << false;
+    QTest::newRow("twelve moves on both screens") << 6 << 6 << nothing() << true << false;
+    QTest::newRow("key on the second book") << 0 << 1 << key() << true << true;
+    QTest::newRow("left button on the second book") << 0 << 1 << button(1) << true << true;
+    QTest::newRow("wheel on the second book") << 0 << 1 << wheel() << false << true;
+    QTest::newRow("eleven moves on both books") << 5 << 6 << nothing() << false << true;
+    QTest::newRow("twelve moves on both books") << 6 << 6 << nothing() << true << true;
 }
 
 void TestScreens::inputOnCoverEnds()
@@ -244,20 +342,22 @@ void TestScreens::inputOnCoverEnds()
     QFETCH(int, iCoverMoves);
     QFETCH(UserInput, then);
     QFETCH(bool, bEnds);
+    QFETCH(bool, bAllScreens);
     Desktop desktop(kTwoMonitors, {}, 2);
     QVERIFY(desktop.isValid());
     XHarness &book = desktop.screen(0);
     XHarness &cover = desktop.screen(1);
     SaverProcess saver;
+    writeSettings(saver, bAllScreens ? "AllScreens=true\n" : "AllScreens=false\n");
     saver.start({"/s"});
-    QVERIFY(waitFor([&] { return showsSaver(desktop); }));
+    QVERIFY(waitFor([&] { return showsAsSet(desktop, bAllScreens); }));
 
     moveOn(book, iBookMoves);
     moveOn(cover, iCoverMoves);
     then(cover);
     if (!bEnds) {
         QVERIFY(!saver.waitForExit(1500));
-        QVERIFY(showsSaver(desktop));
+        QVERIFY(showsAsSet(desktop, bAllScreens));
         cover.pressKey(kKeysymA);
     }
     expectNormalEnd(saver, book);
@@ -269,11 +369,8 @@ void TestScreens::screenComesAndGoes()
 {
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
-    const QByteArray sDisplay = qgetenv("DISPLAY");
-    const std::unique_ptr<XHarness> pOther = harnessOn(sDisplay + ".1");
-    qputenv("DISPLAY", sDisplay);
+    const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
     QVERIFY(pOther->isValid());
-    pOther->createHost(QRect(QPoint(0, 0), pOther->screenSize()), kDesktop);
     QWidget saver;
     {
         const ScreenCoverSet covers(saver);
@@ -328,6 +425,181 @@ void TestScreens::primaryScreenFollowed()
     QCOMPARE(saver.windowHandle()->screen(), listScreens.at(1));
     emit qApp->primaryScreenChanged(listScreens.at(0));
     QVERIFY(shows(kWhite, kBlack));
+}
+
+void TestScreens::bookOnEveryScreen_data()
+{
+    QTest::addColumn<QStringList>("listSizes");
+    QTest::addColumn<QStringList>("listArguments");
+    QTest::addColumn<bool>("bAllScreens");
+    QTest::newRow("two monitors") << kTwoMonitors << QStringList{"/s"} << true;
+    QTest::newRow("three monitors")
+        << QStringList{"1024x768x24", "640x480x24", "800x600x24"} << QStringList{"/s"} << true;
+    QTest::newRow("--root without a window variable, three monitors")
+        << QStringList{"800x600x24", "1024x768x24", "640x480x24"} << QStringList{"--root"} << true;
+    QTest::newRow("off, three monitors")
+        << QStringList{"1024x768x24", "640x480x24", "800x600x24"} << QStringList{"/s"} << false;
+}
+
+// With AllScreens set each screen shows a book of its own, each two pages further on than the
+// one before, so that each shows another picture; without, only the primary screen does.
+void TestScreens::bookOnEveryScreen()
+{
+    QFETCH(QStringList, listSizes);
+    QFETCH(QStringList, listArguments);
+    QFETCH(bool, bAllScreens);
+    Desktop desktop(listSizes, {}, listSizes.size());
+    QVERIFY(desktop.isValid());
+    const QTemporaryDir pictures;
+    const QString sFolder = writeColourFolder(pictures);
+    SaverProcess saver;
+    writeSettings(saver, QByteArray("AllScreens=") + (bAllScreens ? "true" : "false") +
+                             "\nFilePath=" + sFolder.toUtf8() + "\n");
+    saver.setVariable("XSCREENSAVER_WINDOW", QString());
+    saver.start(listArguments);
+    QVERIFY2(waitFor([&] { return showsRightPage(desktop.screen(0), kPageColours.at(0)); }),
+             "the primary screen shows no first picture");
+    for (int i = 1; i < desktop.count(); ++i) {
+        XHarness &x = desktop.screen(i);
+        const bool bShown = bAllScreens
+                                ? waitFor([&] { return showsRightPage(x, kPageColours.at(2 * i)); })
+                                : waitFor([&] { return isAll(x.grabScreen(), kBlack); });
+        QVERIFY2(bShown, qPrintable(QString("screen %1").arg(i)));
+        QCOMPARE(x.topLevelsOf(saver.pid()).size(), 1);
+        QCOMPARE(x.geometry(x.topLevelOf(saver.pid())), QRect(QPoint(0, 0), x.screenSize()));
+    }
+    const QString sRow = QString(QTest::currentDataTag()).replace(' ', '-');
+    Screenshot::save(besideEachOther(desktop), "screens-books-" + sRow);
+    desktop.screen(desktop.count() - 1).pressKey(kKeysymA);
+    expectNormalEnd(saver, desktop.screen(0));
+}
+
+// Two heads over the same corner of one desktop: the second shows the first one's book, and
+// gets no window of its own.
+void TestScreens::mirrorGetsNoBook()
+{
+    Desktop desktop(kTwoMonitors, {"+xinerama", "-extension", "RANDR"}, 1);
+    QVERIFY(desktop.isValid());
+    XHarness &x = desktop.screen(0);
+    SaverProcess saver;
+    writeSettings(saver, "AllScreens=true\n");
+    saver.start({"/s"});
+    QVERIFY(waitFor([&] { return showsBook(x.grabScreen()); }));
+    // Long enough for a second book to show.
+    QTest::qWait(2000);
+    Screenshot::save(x.grabScreen(), "screens-books-mirror");
+    QVERIFY(showsBook(x.grabScreen()));
+    // Pixels cannot tell: the saver's window would lie above a second book.
+    QCOMPARE(x.topLevelsOf(saver.pid()).size(), 1);
+    QCOMPARE(x.geometry(x.topLevelOf(saver.pid())), QRect(QPoint(0, 0), x.screenSize()));
+    x.pressKey(kKeysymA);
+    expectNormalEnd(saver, x);
+}
+
+void TestScreens::booksTurnOnTheirOwnFrames_data()
+{
+    QTest::addColumn<int>("iBooks");
+    QTest::newRow("one book") << 1;
+    QTest::newRow("two books") << 2;
+    QTest::newRow("three books") << 3;
+}
+
+// Books that draw in turn each turn on their own hundredth frame, however many frames the
+// others drew meanwhile; book k opens on page 2k.
+void TestScreens::booksTurnOnTheirOwnFrames()
+{
+    QFETCH(int, iBooks);
+    // A book starts counting where the program's count is, so that a lone book turns as
+    // it always did; books made together turn together, on their own frames.
+    const int iTurn = QtBook::kFramesPerTurn - QtBook::frameCount() % QtBook::kFramesPerTurn;
+    std::vector<std::unique_ptr<BookProbe>> vecBooks;
+    for (int k = 0; k < iBooks; ++k) {
+        vecBooks.push_back(std::make_unique<BookProbe>());
+        vecBooks.back()->setStartPage(2 * k);
+    }
+    // Frame of each book -> the spread (left, right) of book k, as offsets from page 2k.
+    constexpr int kNone = BookProbe::kEmpty;
+    const QMap<int, QPair<int, int>> expected{
+        {1, {kNone, 0}},         {iTurn - 1, {kNone, 0}}, {iTurn, {kNone, 0}},
+        {iTurn + 1, {kNone, 0}}, {iTurn + 11, {1, 2}},    {iTurn + 100, {1, 2}},
+        {iTurn + 111, {3, 4}},
+    };
+    for (int iFrame = 1; iFrame <= expected.lastKey(); ++iFrame)
+        for (int k = 0; k < iBooks; ++k) {
+            BookProbe &book = *vecBooks.at(size_t(k));
+            const QImage frame = book.nextFrame();
+            if (!expected.contains(iFrame))
+                continue;
+            const QPair<int, int> spread = expected.value(iFrame);
+            const int iLeft = spread.first == kNone ? kNone : 2 * k + spread.first;
+            const int iSeenLeft = book.recognisePage(frame, false, 12);
+            const int iSeenRight = book.recognisePage(frame, true, 12);
+            QVERIFY2(iSeenLeft == iLeft && iSeenRight == 2 * k + spread.second,
+                     qPrintable(QString("book %1, frame %2: expected (%3, %4), seen (%5, %6)")
+                                    .arg(k)
+                                    .arg(iFrame)
+                                    .arg(iLeft)
+                                    .arg(2 * k + spread.second)
+                                    .arg(iSeenLeft)
+                                    .arg(iSeenRight)));
+        }
+}
+
+// As for the black covers: the test gives the screen signals that Qt gives on a real desktop.
+// A screen that comes gets a book; one that goes lets its book go.
+void TestScreens::bookComesAndGoes()
+{
+    const QList<QScreen *> listScreens = QGuiApplication::screens();
+    QCOMPARE(listScreens.size(), 2);
+    const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
+    QVERIFY(pOther->isValid());
+    // The saver's book, full screen on the primary screen, as the program shows it.
+    QtBook saver;
+    saver.setGeometry(listScreens.at(0)->geometry());
+    saver.show();
+    const ScreenCoverSet books(saver, &saver);
+    QCOMPARE(int(books.books().size()), 1);
+    QVERIFY(waitFor([&] { return showsBook(pOther->grabScreen()); }));
+    emit qApp->screenRemoved(listScreens.at(1));
+    QVERIFY(books.books().empty());
+    QVERIFY(waitFor([&] { return isAll(pOther->grabScreen(), kDesktop); }));
+    emit qApp->screenAdded(listScreens.at(1));
+    QCOMPARE(int(books.books().size()), 1);
+    QVERIFY(waitFor([&] { return showsBook(pOther->grabScreen()); }));
+    Screenshot::save(pOther->grabScreen(), "screens-book-added-again");
+}
+
+// Another monitor becomes the primary one: the saver's book goes there, that monitor's own
+// book is let go, and the monitor the saver left gets a book of its own.
+void TestScreens::booksFollowPrimaryScreen()
+{
+    const QList<QScreen *> listScreens = QGuiApplication::screens();
+    QCOMPARE(listScreens.size(), 2);
+    const std::unique_ptr<XHarness> pFirst = harnessOn(qgetenv("DISPLAY"));
+    const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
+    QVERIFY(pFirst->isValid() && pOther->isValid());
+    QtBook saver;
+    saver.setGeometry(listScreens.at(0)->geometry());
+    saver.show();
+    const ScreenCoverSet books(saver, &saver);
+    const auto bookOn = [&books](QScreen *_pScreen) {
+        return books.books().size() == 1 &&
+               books.books().front()->windowHandle()->screen() == _pScreen;
+    };
+    QVERIFY(bookOn(listScreens.at(1)));
+    emit qApp->primaryScreenChanged(listScreens.at(1));
+    QCOMPARE(saver.windowHandle()->screen(), listScreens.at(1));
+    QVERIFY(bookOn(listScreens.at(0)));
+    // The screen the saver left shows its new book. What the saver's own view draws after
+    // its move is not looked at: Xvfb's separate X screens share no OpenGL context with the
+    // one it was made on, whereas monitors of one desktop are one X screen, where the window
+    // only moves.
+    QVERIFY(waitFor([&] { return showsBook(pFirst->grabScreen()); }));
+    Screenshot::save(pFirst->grabScreen(), "screens-books-primary-moved-0");
+    QVERIFY(!isAll(pOther->grabScreen(), kDesktop));
+    emit qApp->primaryScreenChanged(listScreens.at(0));
+    QCOMPARE(saver.windowHandle()->screen(), listScreens.at(0));
+    QVERIFY(bookOn(listScreens.at(1)));
 }
 
 QTEST_MAIN(TestScreens)
