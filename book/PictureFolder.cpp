@@ -139,8 +139,11 @@ bool PictureFolder::listMore(const qint64 &_iBudgetMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!isComplete() && timer.elapsed() < _iBudgetMs)
-        listNext();
+    // One folder at least, so that every step moves on.
+    if (!isComplete())
+        do
+            listNext();
+        while (!isComplete() && timer.elapsed() < _iBudgetMs);
     iListingMs += timer.elapsed();
     if (isComplete())
         setSeen.clear();
