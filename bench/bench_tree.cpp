@@ -44,7 +44,6 @@ constexpr int kFrameIntervalMs = 40;
 class Linker
 {
 public:
-    explicit Linker(const QString &_sSource) : sSource(_sSource) {}
     bool link(const QString &_sPath)
     {
         if (iLinks++ % kLinksPerFile == 0) {
@@ -55,37 +54,34 @@ public:
     }
 
 private:
-    QString sSource;
     QByteArray sTarget;
     int iLinks = 0;
 };
 
-bool makeTree(const QString &_sRoot)
+// _iCount pictures IMG_0000.jpg and on in _sFolder.
+bool linkPictures(Linker &_linker, const QString &_sFolder, const int &_iCount)
 {
-    Linker linker(_sRoot);
-    for (int iYear = 0; iYear < kYears; ++iYear)
-        for (int iEvent = 0; iEvent < kEventsPerYear; ++iEvent) {
-            const QString sFolder = QString("%1/%2/event-%3")
-                                        .arg(_sRoot)
-                                        .arg(1990 + iYear)
-                                        .arg(iEvent, 2, 10, QChar('0'));
-            if (!QDir().mkpath(sFolder))
-                return false;
-            for (int i = 0; i < kPicturesPerEvent; ++i)
-                if (!linker.link(QString("%1/IMG_%2.jpg").arg(sFolder).arg(i, 4, 10, QChar('0'))))
-                    return false;
-        }
+    if (!QDir().mkpath(_sFolder))
+        return false;
+    for (int i = 0; i < _iCount; ++i)
+        if (!_linker.link(QString("%1/IMG_%2.jpg").arg(_sFolder).arg(i, 4, 10, QChar('0'))))
+            return false;
     return true;
 }
 
-bool makeFlat(const QString &_sFolder)
+// A folder a year, and in each a folder an event.
+bool makeTree(const QString &_sRoot)
 {
-    Linker linker(_sFolder);
-    if (!QDir().mkpath(_sFolder))
-        return false;
-    for (int i = 0; i < kFlatPictures; ++i)
-        if (!linker.link(QString("%1/IMG_%2.jpg").arg(_sFolder).arg(i, 4, 10, QChar('0'))))
-            return false;
+    Linker linker;
+    for (int iYear = 0; iYear < kYears; ++iYear)
+        for (int iEvent = 0; iEvent < kEventsPerYear; ++iEvent)
+            if (!linkPictures(linker,
+                              QString("%1/%2/event-%3")
+                                  .arg(_sRoot)
+                                  .arg(1990 + iYear)
+                                  .arg(iEvent, 2, 10, QChar('0')),
+                              kPicturesPerEvent))
+                return false;
     return true;
 }
 
@@ -182,11 +178,20 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString sTree = dir.filePath("library");
     const QString sFlat = dir.filePath("flat");
-    if (!dir.isValid() || !makeTree(sTree) || !makeFlat(sFlat)) {
+    Linker linker;
+    if (!dir.isValid() || !makeTree(sTree) || !linkPictures(linker, sFlat, kFlatPictures)) {
         std::fprintf(stderr, "could not make the folders\n");
         return 1;
     }
     const PictureFolder::Scope scope{sTree, true, false};
+
+    // Before anything else is listed, which would leave its memory with the allocator.
+    const long iBeforeKiB = ProcessMemory::heapInUseKiB();
+    long iHeldKiB = -1;
+    const long iPeakKiB = ProcessMemory::peakGrowthKiB([&] {
+        const PictureFolder folder(scope);
+        iHeldKiB = ProcessMemory::heapInUseKiB() - iBeforeKiB;
+    });
 
     std::vector<double> vListingMs;
     std::vector<double> vCheckMs;
@@ -206,13 +211,6 @@ int main(int argc, char *argv[])
         vCheckMs.push_back(clock.nsecsElapsed() / 1e6);
     }
     PictureFolder::setTreeCheckMs(PictureFolder::kTreeCheckMs);
-    const long iBeforeKiB = ProcessMemory::residentKiB();
-    long iHeldKiB = -1;
-    const long iPeakKiB = ProcessMemory::peakGrowthKiB([&] {
-        const PictureFolder folder(scope);
-        iHeldKiB = ProcessMemory::residentKiB() - iBeforeKiB;
-    });
-
     std::vector<double> vTreeFirstMs;
     std::vector<double> vFlatFirstMs;
     for (int i = 0; i < kRuns; ++i) {
@@ -228,8 +226,9 @@ int main(int argc, char *argv[])
                 qPrintable(figure(median(vListingMs))));
     std::printf("| Look at the tree's folders for changes, ms | %s |\n",
                 qPrintable(figure(median(vCheckMs), 1)));
-    std::printf("| Memory with the tree listed: held / peak, MiB | %s / %s |\n",
-                qPrintable(figure(iHeldKiB / 1024.0, 1)), qPrintable(figure(iPeakKiB / 1024.0, 1)));
+    std::printf(
+        "| Memory with the tree listed: heap held / resident peak growth, MiB | %s / %s |\n",
+        qPrintable(figure(iHeldKiB / 1024.0, 1)), qPrintable(figure(iPeakKiB / 1024.0, 1)));
     std::printf(
         "| Request to page 0's picture: tree / flat folder of %d, ms (median) | %s / %s |\n",
         kFlatPictures, qPrintable(figure(median(vTreeFirstMs), 1)),

@@ -830,26 +830,7 @@ void TestFolder::subfolders()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(makeTree(dir.path(), entries, links));
-    const QString sFolder = dir.filePath(kTreePictures);
-    BookProbe book;
-    book.setSaverSettings(treeSettings(sFolder, subfolders));
-    BookProbe reference;
-    reference.setFilePath(QString());
-    for (int page = 0; page < pages.size(); ++page) {
-        const QImage image = *book.pageImage(page);
-        const QString &sExpected = pages.at(page);
-        if (sExpected == kNumbered) {
-            QVERIFY2(image == *reference.pageImage(page),
-                     qPrintable(QString("page %1 is not the numbered page").arg(page)));
-            continue;
-        }
-        const QColor expected = paletteColor(int(entries.indexOf(sExpected)));
-        const QColor actual = pixelAt(image, 0.5, 0.5);
-        QVERIFY2(isNear(actual, expected),
-                 qPrintable(QString("page %1 shows %2, expected %3 of %4")
-                                .arg(page)
-                                .arg(describe(actual), describe(expected), sExpected)));
-    }
+    checkPages(treeSettings(dir.filePath(kTreePictures), subfolders), entries, pages);
 }
 
 // A tree's first pictures are known, and final, while the rest of it is still to list.

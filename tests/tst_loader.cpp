@@ -465,19 +465,7 @@ void TestLoader::allFormatsRefused()
     SaverSettings settings;
     settings.sFilePath = dir.path();
     settings.bAllFormats = true;
-    BookProbe book;
-    book.setSaverSettings(settings);
-    BookProbe reference;
-    reference.setFilePath(QString());
-    for (int page = 0; page < 4; ++page) {
-        const QImage image = *book.pageImage(page);
-        if (page % 2 == 0)
-            QVERIFY2(isNear(pixelAt(image, 0.5, 0.5), paletteColor(0)),
-                     qPrintable(QString("page %1 is no picture").arg(page)));
-        else
-            QVERIFY2(image == *reference.pageImage(page),
-                     qPrintable(QString("page %1 is not the numbered page").arg(page)));
-    }
+    checkPages(settings, {"a.png"}, {"a.png", kNumbered, "a.png", kNumbered});
 }
 
 #include "tst_loader.moc"
