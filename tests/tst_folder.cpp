@@ -241,6 +241,7 @@ private slots:
     void subfolders();
     void subfoldersFirstPagesBeforeWhole();
     void subfolderChangeShows();
+    void subfolderPagesWhileListing();
     void allFormats_data();
     void allFormats();
     void allFormatsWithoutPlugins();
@@ -890,6 +891,50 @@ void TestFolder::subfolderChangeShows()
     frame = renderUntilFrame(book, frames, 250);
     QVERIFY2(isNear(pageColour(frame, true), paletteColor(0)),
              qPrintable("page 4 shows " + describe(pageColour(frame, true))));
+}
+
+// The prefetcher hands a tree's first pages while it lists the rest, and never a page whose
+// file is not known yet: each page arrives once, with its own picture.
+void TestFolder::subfolderPagesWhileListing()
+{
+    constexpr int kFolders = 1000;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    makeEntries(sFolder, {"a.png"});
+    const QString sOne = dir.filePath("one.png");
+    const QString sLast = dir.filePath("last.png");
+    QVERIFY(PictureFixtures::writeSolid(sOne, QSize(50, 75), paletteColor(1)));
+    QVERIFY(PictureFixtures::writeSolid(sLast, QSize(50, 75), paletteColor(2)));
+    for (int i = 0; i < kFolders; ++i) {
+        const QString sSub = QString("%1/f%2").arg(sFolder).arg(i, 4, 10, QChar('0'));
+        QVERIFY(QDir().mkpath(sSub));
+        const QByteArray sTarget = QFile::encodeName(i + 1 < kFolders ? sOne : sLast);
+        QCOMPARE(::link(sTarget.constData(), QFile::encodeName(sSub + "/p.png").constData()), 0);
+    }
+    PicturePrefetcher prefetcher;
+    const PicturePrefetcher::Source source{treeSettings(sFolder, true), QSize(500, 750)};
+    // a, the first sub-folder's, the last's, then a again.
+    const std::vector<int> vPages{0, 1, kFolders, kFolders + 1};
+    const int kColours[] = {0, 1, 2, 0};
+    prefetcher.request(source, vPages);
+    const auto allThere = [&] {
+        QImage picture;
+        for (const int iPage : vPages)
+            if (prefetcher.page(source, iPage, picture) != PicturePrefetcher::Page::Picture)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allThere(), 30000);
+    QTest::qWait(300);
+    QCOMPARE(prefetcher.arrivals(), quint64(vPages.size()));
+    for (size_t i = 0; i < vPages.size(); ++i) {
+        QImage picture;
+        QCOMPARE(prefetcher.page(source, vPages[i], picture), PicturePrefetcher::Page::Picture);
+        const QColor actual = pixelAt(picture, 0.5, 0.5);
+        QVERIFY2(isNear(actual, paletteColor(kColours[i])),
+                 qPrintable(QString("page %1 shows %2").arg(vPages[i]).arg(describe(actual))));
+    }
 }
 
 void TestFolder::allFormats_data()
