@@ -43,6 +43,15 @@ void releaseFifo(const QString &_sFifo)
         ::close(iFd);
 }
 
+// 4 KiB that follow no format.
+QByteArray scatteredBytes()
+{
+    QByteArray bytes(4096, 0);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919 + 13) % 251);
+    return bytes;
+}
+
 // A small TIFF written by Qt whose header then claims _size: its width and height entries are
 // rewritten in place.
 bool writeTiffClaiming(const QString &_sPath, const QSize &_size)
@@ -182,10 +191,7 @@ void TestLoader::undecodable_data()
         return PictureFixtures::writeBytes(_dir.filePath("b.png"), "FilePath=C:\\nothing here\n");
     });
     QTest::newRow("random bytes") << BadFile([](const QDir &_dir) {
-        QByteArray bytes(4096, 0);
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 7919 + 13) % 251);
-        return PictureFixtures::writeBytes(_dir.filePath("b.png"), bytes);
+        return PictureFixtures::writeBytes(_dir.filePath("b.png"), scatteredBytes());
     });
     QTest::newRow("bmp header without pixels") << BadFile([](const QDir &_dir) {
         return PictureFixtures::writeOversizedHeader(_dir.filePath("b.bmp"), "bmp", QSize(100, 50));
@@ -446,10 +452,7 @@ void TestLoader::allFormatsRefused_data()
         return PictureFixtures::writeBytes(_dir.filePath("b.heic"), "not a picture\n");
     });
     QTest::newRow("AVIF of random bytes") << BadFile([](const QDir &_dir) {
-        QByteArray bytes(4096, 0);
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 7919 + 13) % 251);
-        return PictureFixtures::writeBytes(_dir.filePath("b.avif"), bytes);
+        return PictureFixtures::writeBytes(_dir.filePath("b.avif"), scatteredBytes());
     });
 }
 
