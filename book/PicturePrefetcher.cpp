@@ -22,6 +22,8 @@ constexpr size_t kMaxBadFiles = 4096;
 constexpr std::chrono::milliseconds kEndWait(2000);
 // Listing a large folder takes a core for seconds; the frames come first.
 constexpr int kWorkNice = 10;
+// A tree is listed in steps this long, the pages known so far made between them.
+constexpr qint64 kListingStepMs = 20;
 } // namespace
 
 bool PicturePrefetcher::Source::operator==(const Source &_other) const
@@ -122,11 +124,15 @@ bool PicturePrefetcher::takeRequest(Shared &_shared, Source &_source, std::vecto
 void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source,
                              const std::vector<int> &_vPages)
 {
-    const QString &sFilePath = _source.settings.sFilePath;
-    if (!PictureFolder::isFolderName(sFilePath))
+    const PictureFolder::Scope scope = PictureFolder::Scope::of(_source.settings);
+    if (!PictureFolder::isFolderName(scope.sFilePath))
         _work.folder = PictureFolder();
-    else if (_work.folder.isWorthListing(sFilePath))
-        _work.folder = PictureFolder(sFilePath);
+    else if (!_work.folder.isOf(scope))
+        // A tree's first pages are shown while the rest of it is listed.
+        _work.folder = PictureFolder::begun(scope);
+    else if (_work.folder.isComplete() && _work.folder.isWorthListing(scope))
+        // The pages go on from the listing before until the new one is whole.
+        _work.folder = PictureFolder(scope);
     {
         const std::lock_guard<std::mutex> lock(_shared.mutex);
         if (_shared.sourceResult != _source) {
@@ -139,13 +145,24 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
             else
                 ++entry;
     }
+    while (!_work.folder.listMore(kListingStepMs))
+        if (!serve(_shared, _work, _source, _vPages))
+            return;
+    serve(_shared, _work, _source, _vPages);
+}
+
+bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_source,
+                              const std::vector<int> &_vPages)
+{
     for (const int iPage : _vPages) {
         {
             // Another folder is looked at from the start at once.
             const std::lock_guard<std::mutex> lock(_shared.mutex);
             if (_shared.bStop || (_shared.bAsked && _shared.source != _source))
-                return;
+                return false;
         }
+        if (!_work.folder.isKnown(iPage))
+            continue;
         const PictureFile file = _work.folder.fileForPage(iPage);
         const Prepared prepared = prepare(_shared, _work, _source, file);
         // A file that changed while it was read may have given a mix of old and new; the
@@ -153,6 +170,7 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
         if (!file.isValid() || prepared.file.isValid())
             hand(_shared, _source, iPage, prepared);
     }
+    return true;
 }
 
 PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_work,

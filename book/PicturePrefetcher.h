@@ -96,6 +96,10 @@ private:
     static bool takeRequest(Shared &_shared, Source &_source, std::vector<int> &_vPages);
     static void look(Shared &_shared, Work &_work, const Source &_source,
                      const std::vector<int> &_vPages);
+    // Makes the pages of _vPages whose files are known; false when asked to stop or to look
+    // at another source.
+    static bool serve(Shared &_shared, Work &_work, const Source &_source,
+                      const std::vector<int> &_vPages);
     static Prepared prepare(Shared &_shared, Work &_work, const Source &_source,
                             const PictureFile &_file);
     static void hand(Shared &_shared, const Source &_source, const int &_iPage,

@@ -288,10 +288,10 @@ void QtBook::takeArrivals()
 QImage *QtBook::pageImage(const int &_iPage)
 {
     // Read there and then, for tests and measurements; the running book never reads so.
-    const QString &sFilePath = settings.sFilePath;
-    const PictureFile file = PictureFolder::isFolderName(sFilePath)
-                                 ? PictureFolder(sFilePath).fileForPage(_iPage)
-                                 : PictureFile();
+    const PictureFile file =
+        PictureFolder::isFolderName(settings.sFilePath)
+            ? PictureFolder(PictureFolder::Scope::of(settings)).fileForPage(_iPage)
+            : PictureFile();
     const QImage picture =
         file.isValid() ? PicturePrefetcher::decode(file.path(), pictureSource()) : QImage();
     if (picture.isNull())

@@ -24,7 +24,9 @@ package) packages+=(dpkg-dev) ;;
 test) packages+=(xvfb locales g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
                  wine64 dpkg-dev lintian desktop-file-utils libxml2-utils groff-base
                  xscreensaver xscreensaver-gl mate-screensaver dbus fuse3 python3-fusepy
-                 "${windows[@]}") ;;
+                 "${windows[@]}")
+      # Every picture format the installed Qt plugins read, and HEIC fixtures made at test time.
+      packages+=(qt5-image-formats-plugins kimageformat-plugins libheif-examples) ;;
 esac
 
 missing=()

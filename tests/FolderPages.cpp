@@ -73,8 +73,16 @@ void FolderPages::makeEntries(const QString &_sFolder, const QStringList &_names
 void FolderPages::checkPages(const QString &_sFolder, const QStringList &_names,
                              const QStringList &_expectedPages)
 {
+    SaverSettings settings;
+    settings.sFilePath = _sFolder;
+    checkPages(settings, _names, _expectedPages);
+}
+
+void FolderPages::checkPages(const SaverSettings &_settings, const QStringList &_names,
+                             const QStringList &_expectedPages)
+{
     BookProbe book;
-    book.setFilePath(_sFolder);
+    book.setSaverSettings(_settings);
     BookProbe reference;
     reference.setFilePath(QString());
     for (int page = 0; page < _expectedPages.size(); ++page) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "book/SaverSettings.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -30,6 +32,9 @@ void makeEntries(const QString &_sFolder, const QStringList &_names, const int &
 // Checks that the pages of a book on _sFolder show, in turn, the pictures named in
 // _expectedPages (made by makeEntries from _names) or the numbered page.
 void checkPages(const QString &_sFolder, const QStringList &_names,
+                const QStringList &_expectedPages);
+// The same for a book with _settings.
+void checkPages(const SaverSettings &_settings, const QStringList &_names,
                 const QStringList &_expectedPages);
 
 } // namespace FolderPages

@@ -5,14 +5,18 @@
 #include "Screenshot.h"
 
 #include "book/PictureFolder.h"
+#include "book/PicturePrefetcher.h"
 #include "book/QtBook.h"
 #include "book/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -128,12 +132,86 @@ private:
 std::mutex MessageLog::mutex;
 QStringList MessageLog::listMessages;
 
+// A link to a folder: where it is made, and the entry it leads to, both under the test's
+// folder.
+struct Link {
+    QString sPath;
+    QString sTarget;
+};
+using Links = QVector<Link>;
+
+// The pictures folder of a tree made by makeTree.
+const QString kTreePictures = "pictures";
+
+// Makes _entries (as makeEntries does) and _links under _sParent; the pictures folder is
+// kTreePictures there.
+bool makeTree(const QString &_sParent, const QStringList &_entries, const Links &_links)
+{
+    FolderPages::makeEntries(_sParent, _entries);
+    if (QTest::currentTestFailed() || !QDir().mkpath(_sParent + "/" + kTreePictures))
+        return false;
+    for (const Link &link : _links)
+        if (!QFile::link(_sParent + "/" + link.sTarget, _sParent + "/" + link.sPath))
+            return false;
+    return true;
+}
+
+SaverSettings treeSettings(const QString &_sFolder, const bool &_bSubfolders)
+{
+    SaverSettings settings;
+    settings.sFilePath = _sFolder;
+    settings.bSubfolders = _bSubfolders;
+    return settings;
+}
+
+// Sets how often trees are looked at for changes while it lives.
+class TreeCheckEvery
+{
+public:
+    explicit TreeCheckEvery(const qint64 &_iMs) { PictureFolder::setTreeCheckMs(_iMs); }
+    ~TreeCheckEvery() { PictureFolder::setTreeCheckMs(PictureFolder::kTreeCheckMs); }
+};
+
+// A child run of this suite that only tells, for the first pages of a folder with every
+// format, the colour in the middle of each page's picture, or "#" for none; its image plugins
+// are looked for in an empty folder, so none are found.
+const char *const kWithoutPlugins = "PAVONA_TEST_PAGES_WITHOUT_PLUGINS";
+constexpr int kPagesTold = 4;
+
+int tellPagesWithoutPlugins(int _argc, char **_argv)
+{
+    // The same child with its plugins, to tell that only they make the difference.
+    QTemporaryDir none;
+    if (!qEnvironmentVariableIsSet("PAVONA_TEST_KEEP_PLUGINS"))
+        QCoreApplication::setLibraryPaths({none.path()});
+    QCoreApplication app(_argc, _argv);
+    PictureFolder::Scope scope;
+    scope.sFilePath = qEnvironmentVariable(kWithoutPlugins);
+    scope.bAllFormats = true;
+    const PictureFolder folder(scope);
+    PicturePrefetcher::Source source;
+    source.settings.sFilePath = scope.sFilePath;
+    source.settings.bAllFormats = true;
+    source.sizePage = QSize(500, 750);
+    QTextStream out(stdout);
+    for (int page = 0; page < kPagesTold; ++page) {
+        const PictureFile file = folder.fileForPage(page);
+        const QImage picture =
+            file.isValid() ? PicturePrefetcher::decode(file.path(), source) : QImage();
+        out << (picture.isNull() ? FolderPages::kNumbered
+                                 : FolderPages::pixelAt(picture, 0.5, 0.5).name())
+            << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FolderMaker)
 Q_DECLARE_METATYPE(FolderChange)
 Q_DECLARE_METATYPE(TurnChange)
 Q_DECLARE_METATYPE(IniWriter)
+Q_DECLARE_METATYPE(Links)
 
 using namespace FolderPages;
 
@@ -159,6 +237,14 @@ private slots:
     void badFolderReportedOnce();
     void programShowsFolder_data();
     void programShowsFolder();
+    void subfolders_data();
+    void subfolders();
+    void subfoldersFirstPagesBeforeWhole();
+    void subfolderChangeShows();
+    void subfolderPagesWhileListing();
+    void allFormats_data();
+    void allFormats();
+    void allFormatsWithoutPlugins();
 
 private:
     QImage grabProgram(const QString &_sFolder, const IniWriter &_writeIni,
@@ -686,5 +772,274 @@ QImage TestFolder::grabProgram(const QString &_sFolder, const IniWriter &_writeI
     return screen;
 }
 
-QTEST_MAIN(TestFolder)
+void TestFolder::subfolders_data()
+{
+    // Entries and links under the test's folder, whose pictures folder is kTreePictures;
+    // the pages expected, by entry.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<Links>("links");
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QStringList>("pages");
+
+    const QStringList threeLevels{"pictures/b.png",       "pictures/A/c.png",
+                                  "pictures/a.png",       "pictures/A/B/z.png",
+                                  "pictures/A/B/C/d.png", "pictures/a-2/e.png"};
+    QTest::newRow("own pictures first, then sub-folders by path ignoring case, 3 levels")
+        << threeLevels << Links() << true
+        << QStringList{"pictures/a.png",     "pictures/b.png",       "pictures/A/c.png",
+                       "pictures/A/B/z.png", "pictures/A/B/C/d.png", "pictures/a-2/e.png",
+                       "pictures/a.png"};
+    QTest::newRow("off: the folder's own pictures alone")
+        << threeLevels << Links() << false
+        << QStringList{"pictures/a.png", "pictures/b.png", "pictures/a.png"};
+    QTest::newRow("hidden, thumbnail and system folders skipped")
+        << QStringList{"pictures/x.png",
+                       "pictures/.hidden/h.png",
+                       "pictures/@eaDir/t.jpg",
+                       "pictures/.thumbnails/t.png",
+                       "pictures/$RECYCLE.BIN/r.png",
+                       "pictures/System Volume Information/s.png",
+                       "pictures/y/w.png"}
+        << Links() << true << QStringList{"pictures/x.png", "pictures/y/w.png", "pictures/x.png"};
+    QTest::newRow("empty folders")
+        << QStringList{"pictures/empty/", "pictures/e2/deeper/", "pictures/m.png",
+                       "pictures/z/n.png"}
+        << Links() << true << QStringList{"pictures/m.png", "pictures/z/n.png", "pictures/m.png"};
+    QTest::newRow("empty folders alone")
+        << QStringList{"pictures/a/", "pictures/b/c/"} << Links() << true << numberedPages();
+    QTest::newRow("link loop listed once")
+        << QStringList{"pictures/a.png", "pictures/sub/b.png"}
+        << Links{{"pictures/sub/loop", "pictures"}, {"pictures/self", "pictures/sub"}} << true
+        << QStringList{"pictures/a.png", "pictures/sub/b.png", "pictures/a.png",
+                       "pictures/sub/b.png"};
+    QTest::newRow("link to a sibling folder: listed once, in its place")
+        << QStringList{"pictures/a/x.png", "pictures/b/y.png"}
+        << Links{{"pictures/a/0-to-b", "pictures/b"}} << true
+        << QStringList{"pictures/a/x.png", "pictures/b/y.png", "pictures/a/x.png"};
+    QTest::newRow("link to a folder beside the pictures followed, once")
+        << QStringList{"pictures/m.png", "beside/o.png", "beside/deeper/p.png"}
+        << Links{{"pictures/k", "beside"}, {"pictures/l", "beside"}} << true
+        << QStringList{"pictures/m.png", "beside/o.png", "beside/deeper/p.png", "pictures/m.png"};
+}
+
+void TestFolder::subfolders()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(Links, links);
+    QFETCH(bool, subfolders);
+    QFETCH(QStringList, pages);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(makeTree(dir.path(), entries, links));
+    checkPages(treeSettings(dir.filePath(kTreePictures), subfolders), entries, pages);
+}
+
+// A tree's first pictures are known, and final, while the rest of it is still to list.
+void TestFolder::subfoldersFirstPagesBeforeWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"a.png", "b.png", "sub/c.png", "sub/deeper/d.png"});
+    PictureFolder::Scope scope;
+    scope.sFilePath = dir.path();
+    scope.bSubfolders = true;
+    PictureFolder folder = PictureFolder::begun(scope);
+    QVERIFY(!folder.isComplete());
+    QVERIFY(!folder.isKnown(0));
+    // No time at all still lists one folder.
+    QVERIFY(!folder.listMore(0));
+    QCOMPARE(folder.files(), (QStringList{"a.png", "b.png"}));
+    QVERIFY(folder.isKnown(1));
+    QVERIFY(!folder.isKnown(2));
+    QVERIFY(folder.isWorthListing(scope));
+    QVERIFY(folder.listMore(1000));
+    QCOMPARE(folder.files(), (QStringList{"a.png", "b.png", "sub/c.png", "sub/deeper/d.png"}));
+    QVERIFY(folder.isKnown(5));
+    QCOMPARE(folder.fileForPage(5).path(), dir.path() + "/b.png");
+}
+
+// A picture added to a sub-folder shows from the next look at the tree on, and one removed no
+// longer shows; the tree is looked at on every refresh here.
+void TestFolder::subfolderChangeShows()
+{
+    const TreeCheckEvery always(0);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    // a, then sub/b; later sub/c with colour 2.
+    makeEntries(sFolder, {"a.png", "sub/b.png"});
+    QVERIFY(dateEntry(sFolder + "/sub", 3600));
+    BookProbe book;
+    book.setSaverSettings(treeSettings(sFolder, true));
+    QSignalSpy frames(&book, SIGNAL(drawEvent()));
+    QVERIFY(showStill(book));
+    QImage frame = renderUntilFrame(book, frames, 50);
+    QVERIFY(isNear(pageColour(frame, true), paletteColor(0)));
+
+    // Pages 1 and 2: b and the new c, where a would follow b without it.
+    QVERIFY(PictureFixtures::writeSolid(sFolder + "/sub/c.png", QSize(50, 75), paletteColor(2)));
+    QVERIFY(dateEntry(sFolder + "/sub", -60));
+    QTest::qWait(500);
+    frame = renderUntilFrame(book, frames, 150);
+    QVERIFY2(isNear(pageColour(frame, true), paletteColor(2)),
+             qPrintable("page 2 shows " + describe(pageColour(frame, true))));
+
+    // Page 4: a again once c is gone (b with it there).
+    QVERIFY(QFile::remove(sFolder + "/sub/c.png"));
+    QVERIFY(dateEntry(sFolder + "/sub", -120));
+    QTest::qWait(500);
+    frame = renderUntilFrame(book, frames, 250);
+    QVERIFY2(isNear(pageColour(frame, true), paletteColor(0)),
+             qPrintable("page 4 shows " + describe(pageColour(frame, true))));
+}
+
+// The prefetcher hands a tree's first pages while it lists the rest, and never a page whose
+// file is not known yet: each page arrives once, with its own picture.
+void TestFolder::subfolderPagesWhileListing()
+{
+    constexpr int kFolders = 1000;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFolder = dir.filePath("pictures");
+    makeEntries(sFolder, {"a.png"});
+    const QString sOne = dir.filePath("one.png");
+    const QString sLast = dir.filePath("last.png");
+    QVERIFY(PictureFixtures::writeSolid(sOne, QSize(50, 75), paletteColor(1)));
+    QVERIFY(PictureFixtures::writeSolid(sLast, QSize(50, 75), paletteColor(2)));
+    for (int i = 0; i < kFolders; ++i) {
+        const QString sSub = QString("%1/f%2").arg(sFolder).arg(i, 4, 10, QChar('0'));
+        QVERIFY(QDir().mkpath(sSub));
+        const QByteArray sTarget = QFile::encodeName(i + 1 < kFolders ? sOne : sLast);
+        QCOMPARE(::link(sTarget.constData(), QFile::encodeName(sSub + "/p.png").constData()), 0);
+    }
+    PicturePrefetcher prefetcher;
+    const PicturePrefetcher::Source source{treeSettings(sFolder, true), QSize(500, 750)};
+    // a, the first sub-folder's, the last's, then a again.
+    const std::vector<int> vPages{0, 1, kFolders, kFolders + 1};
+    const int kColours[] = {0, 1, 2, 0};
+    prefetcher.request(source, vPages);
+    const auto allThere = [&] {
+        QImage picture;
+        for (const int iPage : vPages)
+            if (prefetcher.page(source, iPage, picture) != PicturePrefetcher::Page::Picture)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allThere(), 30000);
+    QTest::qWait(300);
+    QCOMPARE(prefetcher.arrivals(), quint64(vPages.size()));
+    for (size_t i = 0; i < vPages.size(); ++i) {
+        QImage picture;
+        QCOMPARE(prefetcher.page(source, vPages[i], picture), PicturePrefetcher::Page::Picture);
+        const QColor actual = pixelAt(picture, 0.5, 0.5);
+        QVERIFY2(isNear(actual, paletteColor(kColours[i])),
+                 qPrintable(QString("page %1 shows %2").arg(vPages[i]).arg(describe(actual))));
+    }
+}
+
+void TestFolder::allFormats_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("allFormats");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("WebP") << QByteArray("webp") << "webp" << true << true;
+    QTest::newRow("TIFF") << QByteArray("tiff") << "tif" << true << true;
+    QTest::newRow("HEIC") << QByteArray("heic") << "heic" << true << true;
+    QTest::newRow("WebP, off") << QByteArray("webp") << "webp" << false << false;
+    QTest::newRow("TIFF, off") << QByteArray("tiff") << "TIFF" << false << false;
+    QTest::newRow("HEIC, off") << QByteArray("heic") << "heic" << false << false;
+}
+
+// Every format the installed plugins read, when asked for: the page shows the picture's
+// colour where, without, it is a numbered page.
+void TestFolder::allFormats()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, suffix);
+    QFETCH(bool, allFormats);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("photo." + suffix);
+    const QColor color = paletteColor(3);
+    QImage picture(64, 96, QImage::Format_RGB32);
+    picture.fill(color);
+    if (format == "heic") {
+        const QString sEncoder = QStandardPaths::findExecutable("heif-enc");
+        if (sEncoder.isEmpty())
+            QSKIP("heif-enc is not installed");
+        // It tells the source's format by its name.
+        const QString sSource = dir.filePath("source.png");
+        QVERIFY(picture.save(sSource, "png"));
+        QCOMPARE(QProcess::execute(sEncoder, {"-q", "95", "-o", sFile, sSource}), 0);
+        QVERIFY(QFile::remove(sSource));
+    } else {
+        QImageWriter writer(sFile, format);
+        writer.setQuality(100);
+        QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+    }
+    SaverSettings settings;
+    settings.sFilePath = dir.path();
+    settings.bAllFormats = allFormats;
+    BookProbe book;
+    book.setSaverSettings(settings);
+    const QImage page = *book.pageImage(0);
+    const QColor actual = pixelAt(page, 0.5, 0.5);
+    QVERIFY2(isNear(actual, color) == shown, qPrintable(describe(actual)));
+    if (!shown) {
+        BookProbe reference;
+        reference.setFilePath(QString());
+        QVERIFY(page == *reference.pageImage(0));
+    }
+}
+
+// Without the plugins, their formats are left out like any other file that is no picture.
+void TestFolder::allFormatsWithoutPlugins()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"a.png"});
+    QImage picture(64, 96, QImage::Format_RGB32);
+    picture.fill(paletteColor(1));
+    QVERIFY(picture.save(dir.filePath("b.webp"), "webp"));
+    picture.fill(paletteColor(2));
+    QVERIFY(picture.save(dir.filePath("c.tif"), "tiff"));
+    // By palette colour.
+    const QVector<int> expectedWith{0, 1, 2, 0};
+    const QVector<int> expectedWithout{0, 0, 0, 0};
+    const auto pagesTold = [&dir](const bool &_bPlugins) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kWithoutPlugins, dir.path());
+        if (_bPlugins)
+            environment.insert("PAVONA_TEST_KEEP_PLUGINS", "1");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        child.waitForFinished(30000);
+        return QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    const auto check = [](const QStringList &_pages, const QVector<int> &_expected) {
+        QCOMPARE(_pages.size(), _expected.size());
+        for (int page = 0; page < _pages.size(); ++page)
+            QVERIFY2(isNear(QColor(_pages.at(page)), paletteColor(_expected.at(page))),
+                     qPrintable(QString("page %1 shows %2").arg(page).arg(_pages.at(page))));
+    };
+    check(pagesTold(true), expectedWith);
+    if (QTest::currentTestFailed())
+        return;
+    check(pagesTold(false), expectedWithout);
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(kWithoutPlugins))
+        return tellPagesWithoutPlugins(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestFolder test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_folder.moc"

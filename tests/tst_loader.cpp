@@ -43,6 +43,52 @@ void releaseFifo(const QString &_sFifo)
         ::close(iFd);
 }
 
+// 4 KiB that follow no format.
+QByteArray scatteredBytes()
+{
+    QByteArray bytes(4096, 0);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919 + 13) % 251);
+    return bytes;
+}
+
+// A small TIFF written by Qt whose header then claims _size: its width and height entries are
+// rewritten in place.
+bool writeTiffClaiming(const QString &_sPath, const QSize &_size)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "tiff"))
+        return false;
+    QByteArray bytes = buffer.data();
+    // Little-endian: "II", 42, the first directory's offset, then its entries of 12 bytes:
+    // tag, type (3 short, 4 long), count, value.
+    const auto read = [&bytes](const int &_iAt, const int &_iSize) {
+        quint32 iValue = 0;
+        for (int i = _iSize - 1; i >= 0; --i)
+            iValue = iValue << 8 | quint8(bytes.at(_iAt + i));
+        return iValue;
+    };
+    if (!bytes.startsWith("II"))
+        return false;
+    const int iDirectory = int(read(4, 4));
+    int iFound = 0;
+    for (int i = 0; i < int(read(iDirectory, 2)); ++i) {
+        const int iEntry = iDirectory + 2 + 12 * i;
+        const quint32 iTag = read(iEntry, 2);
+        if (iTag != 256 && iTag != 257)
+            continue;
+        const quint32 iValue = quint32(iTag == 256 ? _size.width() : _size.height());
+        const int iBytes = read(iEntry + 2, 2) == 3 ? 2 : 4;
+        for (int b = 0; b < iBytes; ++b)
+            bytes[iEntry + 8 + b] = char(iValue >> (8 * b));
+        ++iFound;
+    }
+    return iFound == 2 && PictureFixtures::writeBytes(_sPath, bytes);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BadFile)
@@ -72,6 +118,8 @@ private slots:
     void largeJpeg();
     void orientation_data();
     void orientation();
+    void allFormatsRefused_data();
+    void allFormatsRefused();
 };
 
 void TestLoader::scaling_data()
@@ -143,10 +191,7 @@ void TestLoader::undecodable_data()
         return PictureFixtures::writeBytes(_dir.filePath("b.png"), "FilePath=C:\\nothing here\n");
     });
     QTest::newRow("random bytes") << BadFile([](const QDir &_dir) {
-        QByteArray bytes(4096, 0);
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 7919 + 13) % 251);
-        return PictureFixtures::writeBytes(_dir.filePath("b.png"), bytes);
+        return PictureFixtures::writeBytes(_dir.filePath("b.png"), scatteredBytes());
     });
     QTest::newRow("bmp header without pixels") << BadFile([](const QDir &_dir) {
         return PictureFixtures::writeOversizedHeader(_dir.filePath("b.bmp"), "bmp", QSize(100, 50));
@@ -392,4 +437,38 @@ void TestLoader::orientation()
 }
 
 QTEST_MAIN(TestLoader)
+void TestLoader::allFormatsRefused_data()
+{
+    QTest::addColumn<BadFile>("write");
+    QTest::newRow("WebP cut short") << BadFile([](const QDir &_dir) {
+        const QString sSource = _dir.filePath("source.keep");
+        return PictureFixtures::writeGradient(sSource, QSize(800, 600), 1, "webp") &&
+               PictureFixtures::writeTruncated(sSource, _dir.filePath("b.webp"), 300);
+    });
+    QTest::newRow("TIFF claiming 60000 x 60000") << BadFile([](const QDir &_dir) {
+        return writeTiffClaiming(_dir.filePath("b.tiff"), QSize(60000, 60000));
+    });
+    QTest::newRow("text named HEIC") << BadFile([](const QDir &_dir) {
+        return PictureFixtures::writeBytes(_dir.filePath("b.heic"), "not a picture\n");
+    });
+    QTest::newRow("AVIF of random bytes") << BadFile([](const QDir &_dir) {
+        return PictureFixtures::writeBytes(_dir.filePath("b.avif"), scatteredBytes());
+    });
+}
+
+// With every format, a file of one of the plugins' formats that gives no picture, or would
+// need too many pixels, is a numbered page like any other.
+void TestLoader::allFormatsRefused()
+{
+    QFETCH(BadFile, write);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PictureFixtures::writeSolid(dir.filePath("a.png"), QSize(50, 75), paletteColor(0)));
+    QVERIFY(write(QDir(dir.path())));
+    SaverSettings settings;
+    settings.sFilePath = dir.path();
+    settings.bAllFormats = true;
+    checkPages(settings, {"a.png"}, {"a.png", kNumbered, "a.png", kNumbered});
+}
+
 #include "tst_loader.moc"
