@@ -11,6 +11,10 @@ class QOpenGLTexture;
 class BookLeaf
 {
 public:
+    // The size of a face in the scene, which a page's picture is stretched over.
+    static constexpr double kFaceWidth = 1.5;
+    static constexpr double kFaceHeight = 2.0;
+
     BookLeaf();
     ~BookLeaf();
     BookLeaf(const BookLeaf &) = delete;

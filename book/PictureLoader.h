@@ -1,8 +1,12 @@
 #pragma once
 
+#include "SaverSettings.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 // Decodes one picture file into a page-sized image without trusting the file: the size in
@@ -20,6 +24,11 @@ public:
     static constexpr qint64 kMaxPixels = qint64(64) * 1024 * 1024;
 
     explicit PictureLoader(const QSize &_sizeBound, const qint64 &_iMaxPixels = kMaxPixels);
+    // How a picture takes a page of the bound's size that is shown stretched over a face of
+    // _sizeFace's shape. Stretched, it is scaled to fit the bound as it always was; whole, it
+    // comes out the bound's size, white around the picture in its true shape on the face;
+    // filling, it comes out the bound's size, the middle of the picture in its true shape.
+    void setFit(const SaverSettings::Fit &_fit, const QSizeF &_sizeFace);
 
     // The picture scaled to fit the bound; a null image when the file is no regular file,
     // cannot be decoded, is empty or would need more pixels than allowed.
@@ -33,6 +42,18 @@ public:
                                 const QSize &_sizeRead);
 
 private:
+    // Where a picture of _sizeUpright lands: decoded to sizeScaled, of which rectKept is
+    // kept, in the picture's upright orientation and in the page's pixels.
+    struct Layout {
+        QSize sizeScaled;
+        QRect rectKept;
+    };
+    Layout layoutFor(const QSize &_sizeUpright) const;
+    // The picture decoded to the layout put on the page as the fit says.
+    QImage placed(const QImage &_picture) const;
+
     QSize sizeBound;
+    SaverSettings::Fit fit = SaverSettings::Fit::Stretch;
+    QSizeF sizeFace;
     qint64 iMaxPixels;
 };

@@ -1,5 +1,6 @@
 #include "PicturePrefetcher.h"
 
+#include "BookLeaf.h"
 #include "PictureLoader.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ PicturePrefetcher::PicturePrefetcher() : pShared(std::make_shared<Shared>())
 {
     // Never joined: a thread stuck in a file system that does not answer must not hold up
     // the end of the program. It keeps what it shares alive by itself.
-    std::thread(&PicturePrefetcher::run, pShared, Work{PictureFolder(), {}}).detach();
+    std::thread(&PicturePrefetcher::run, pShared, Work{PictureFolder(), PictureOrder(), {}})
+        .detach();
 }
 
 PicturePrefetcher::~PicturePrefetcher()
@@ -92,7 +94,9 @@ QImage PicturePrefetcher::decode(const QString &_sPath, const Source &_source)
 {
     // Palette and one-bit pictures come back in formats a painter cannot draw on, and a
     // numbered page may be painted onto the page image next.
-    return PictureLoader(_source.sizePage).load(_sPath).convertToFormat(QImage::Format_RGB32);
+    PictureLoader loader(_source.sizePage);
+    loader.setFit(_source.settings.fit, QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight));
+    return loader.load(_sPath).convertToFormat(QImage::Format_RGB32);
 }
 
 void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
@@ -145,6 +149,8 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
             else
                 ++entry;
     }
+    if (!_vPages.empty())
+        _work.order.forgetBefore(*std::min_element(_vPages.begin(), _vPages.end()));
     while (!_work.folder.listMore(kListingStepMs))
         if (!serve(_shared, _work, _source, _vPages))
             return;
@@ -161,9 +167,14 @@ bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_sourc
             if (_shared.bStop || (_shared.bAsked && _shared.source != _source))
                 return false;
         }
-        if (!_work.folder.isKnown(iPage))
+        // A shuffled page can be drawn only from the whole tree; a page in name order as soon
+        // as the listing has reached it.
+        const bool bKnown = _source.settings.order == SaverSettings::Order::Shuffle
+                                ? _work.folder.isComplete()
+                                : _work.folder.isKnown(iPage);
+        if (!bKnown)
             continue;
-        const PictureFile file = _work.folder.fileForPage(iPage);
+        const PictureFile file = fileForPage(_work, _source, iPage);
         const Prepared prepared = prepare(_shared, _work, _source, file);
         // A file that changed while it was read may have given a mix of old and new; the
         // next look reads it again.
@@ -171,6 +182,15 @@ bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_sourc
             hand(_shared, _source, iPage, prepared);
     }
     return true;
+}
+
+PictureFile PicturePrefetcher::fileForPage(Work &_work, const Source &_source, const int &_iPage)
+{
+    const int iCount = _work.folder.files().size();
+    if (iCount == 0)
+        return PictureFile();
+    return _work.folder.fileForPage(
+        _work.order.placeForPage(_source.settings.order, _iPage, iCount));
 }
 
 PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_work,

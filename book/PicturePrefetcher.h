@@ -2,6 +2,7 @@
 
 #include "PictureFile.h"
 #include "PictureFolder.h"
+#include "PictureOrder.h"
 #include "SaverSettings.h"
 
 #include <QImage>
@@ -88,6 +89,8 @@ private:
     // The thread's own state.
     struct Work {
         PictureFolder folder;
+        // Which picture each page shows; shuffled orders last as long as the thread.
+        PictureOrder order;
         // Files that gave no picture, unchanged since: not read again in this run.
         std::vector<PictureFile> vecBad;
     };
@@ -100,6 +103,7 @@ private:
     // at another source.
     static bool serve(Shared &_shared, Work &_work, const Source &_source,
                       const std::vector<int> &_vPages);
+    static PictureFile fileForPage(Work &_work, const Source &_source, const int &_iPage);
     static Prepared prepare(Shared &_shared, Work &_work, const Source &_source,
                             const PictureFile &_file);
     static void hand(Shared &_shared, const Source &_source, const int &_iPage,

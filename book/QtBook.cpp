@@ -19,6 +19,11 @@ namespace
 constexpr int kPageWidth = 500;
 constexpr int kPageHeight = 750;
 constexpr int kFramesAtRestBeforeDecoding = 2;
+// Frames of 40 ms in a second.
+constexpr int kFramesPerSecond = 25;
+// The times a turn can take, in seconds; anything else is taken as the nearest.
+constexpr int kMinSecondsPerTurn = 2;
+constexpr int kMaxSecondsPerTurn = 3600;
 } // namespace
 
 int QtBook::iFrameCount = 0;
@@ -76,7 +81,10 @@ QSize QtBook::pageSize() const
 
 int QtBook::framesPerTurn() const
 {
-    return kFramesPerTurn;
+    // Four seconds give the hundred frames the book always had; a flip takes ten of them
+    // whatever the time between turns.
+    return kFramesPerSecond *
+           qBound(kMinSecondsPerTurn, settings.iSecondsPerTurn, kMaxSecondsPerTurn);
 }
 
 PicturePrefetcher::Source QtBook::pictureSource() const

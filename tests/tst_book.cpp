@@ -1,8 +1,12 @@
 #include "BookProbe.h"
+#include "PictureFixtures.h"
 #include "Screenshot.h"
 
+#include <QDir>
+#include <QImageReader>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -14,6 +18,50 @@ struct Spread {
     int iLeft;
     int iRight;
 };
+
+// Draws _iFrames frames or a few more, _iWaitMs apart, and gives those of the flips, _vecMoved,
+// and the first of each flip: a flip moves on ten frames in a row after the frame that prepared
+// its turn. A picture that arrives while the book rests changes one frame alone; that is no
+// flip.
+QVector<int> turnsSeen(BookProbe &_book, const int &_iFrames, QVector<int> &_vecMoved,
+                       const int &_iWaitMs = 0)
+{
+    QVector<int> vecChanged;
+    QImage previous = _book.nextFrame();
+    // A flip under way at the end is seen to its end.
+    for (int iFrame = 2;
+         iFrame <= _iFrames || (!vecChanged.isEmpty() && vecChanged.last() == iFrame - 1);
+         ++iFrame) {
+        if (_iWaitMs > 0)
+            QTest::qWait(_iWaitMs);
+        const QImage frame = _book.nextFrame();
+        if (frame != previous)
+            vecChanged.append(iFrame);
+        previous = frame;
+    }
+    for (const int iFrame : vecChanged)
+        if (vecChanged.contains(iFrame - 1) || vecChanged.contains(iFrame + 1))
+            _vecMoved.append(iFrame);
+    QVector<int> vecTurns;
+    for (int i = 0; i < _vecMoved.size(); ++i)
+        if (i == 0 || _vecMoved.at(i) > _vecMoved.at(i - 1) + 10)
+            vecTurns.append(_vecMoved.at(i));
+    return vecTurns;
+}
+
+// A page as the book always made it of a picture: decoded to the largest size within the
+// page that keeps its shape, to be stretched over the leaf.
+QImage pageAsAlways(const QString &_sPath)
+{
+    QImageReader reader(_sPath);
+    const QSize sizeFit = reader.size().scaled(500, 750, Qt::KeepAspectRatio);
+    reader.setScaledSize(sizeFit);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.size() != sizeFit)
+        picture = picture.scaled(sizeFit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
 
 } // namespace
 
@@ -30,6 +78,9 @@ private slots:
     void stillStretchDrawsNothing();
     void turnScheduleInTicks_data();
     void turnScheduleInTicks();
+    void secondsPerTurn_data();
+    void secondsPerTurn();
+    void onlyFilePathAsAlways();
 };
 
 // Frames counted from the first painted one; every 100th prepares a turn whose flip is
@@ -319,6 +370,79 @@ void TestBook::turnScheduleInTicks()
         QCOMPARE(vecAfter.size(), iDrawnPerTurn);
         QCOMPARE(vecAfter.last() - vecAfter.first() + 1, iDrawnPerTurn);
     }
+}
+
+void TestBook::secondsPerTurn_data()
+{
+    QTest::addColumn<int>("iSecondsPerTurn");
+    // Frames of 40 ms from one turn to the next.
+    QTest::addColumn<int>("iFramesPerTurn");
+
+    QTest::newRow("the shortest, 2 s") << 2 << 50;
+    QTest::newRow("as always, 4 s") << 4 << 100;
+    QTest::newRow("9 s") << 9 << 225;
+    QTest::newRow("30 s") << 30 << 750;
+}
+
+// The time per turn is counted in frames: a turn comes every 25 frames a second, and its flip
+// still moves on each of the ten frames after it and then rests.
+void TestBook::secondsPerTurn()
+{
+    QFETCH(int, iSecondsPerTurn);
+    QFETCH(int, iFramesPerTurn);
+    BookProbe book(QSize(200, 200));
+    SaverSettings settings = book.saverSettings();
+    settings.iSecondsPerTurn = iSecondsPerTurn;
+    book.setSaverSettings(settings);
+    QVector<int> vecMoved;
+    const QVector<int> vecTurns = turnsSeen(book, 3 * iFramesPerTurn + 20, vecMoved);
+    QVERIFY2(vecTurns.size() >= 2, qPrintable(QString("%1 turns seen").arg(vecTurns.size())));
+    for (int i = 1; i < vecTurns.size(); ++i)
+        QCOMPARE(vecTurns.at(i) - vecTurns.at(i - 1), iFramesPerTurn);
+    QCOMPARE(vecMoved.size(), 10 * vecTurns.size());
+    for (const int iMoved : vecMoved) {
+        const int iAfter = iMoved - vecTurns.first();
+        QVERIFY2(iAfter % iFramesPerTurn < 10,
+                 qPrintable(QString("moved %1 frames after a turn").arg(iAfter % iFramesPerTurn)));
+    }
+}
+
+// A settings file that names only the folder gives the book as it always was: the pages
+// made of the pictures as they always were, in name order, and a turn every 100 frames.
+void TestBook::onlyFilePathAsAlways()
+{
+    QTemporaryDir dirPictures;
+    QTemporaryDir dirConfig;
+    QVERIFY(dirPictures.isValid() && dirConfig.isValid());
+    const QStringList listNames{"a.png", "B.jpg", "c.bmp"};
+    const QVector<QSize> vecSizes{QSize(800, 600), QSize(3000, 2000), QSize(333, 777)};
+    for (int i = 0; i < listNames.size(); ++i)
+        QVERIFY(PictureFixtures::writeGradient(dirPictures.filePath(listNames.at(i)),
+                                               vecSizes.at(i), i));
+    // Read from the user's own folder, as no file lies beside the test.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dirConfig.path()));
+    QVERIFY(QDir(dirConfig.path()).mkpath("pavona"));
+    QFile file(dirConfig.filePath("pavona/Pavona.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nFilePath=" + QFile::encodeName(dirPictures.path()) + "\n");
+    file.close();
+
+    BookProbe book(QSize(200, 200));
+    qunsetenv("XDG_CONFIG_HOME");
+    SaverSettings expected;
+    expected.sFilePath = dirPictures.path();
+    QVERIFY(book.saverSettings() == expected);
+    for (int iPage = 0; iPage < 7; ++iPage) {
+        const QImage page = book.pageImage(iPage)->copy();
+        QVERIFY2(page == pageAsAlways(dirPictures.filePath(listNames.at(iPage % 3))),
+                 qPrintable(QString("page %1").arg(iPage)));
+    }
+    QVector<int> vecMoved;
+    const QVector<int> vecTurns = turnsSeen(book, 320, vecMoved, 5);
+    QVERIFY(vecTurns.size() >= 3);
+    for (int i = 1; i < vecTurns.size(); ++i)
+        QCOMPARE(vecTurns.at(i) - vecTurns.at(i - 1), 100);
+    QCOMPARE(vecMoved.size(), 10 * vecTurns.size());
 }
 
 QTEST_MAIN(TestBook)

@@ -1,8 +1,11 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
 #include "PictureFixtures.h"
+#include "Screenshot.h"
 
 #include "book/PictureLoader.h"
+#include "book/PictureOrder.h"
+#include "book/PicturePrefetcher.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <numeric>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,10 +93,64 @@ bool writeTiffClaiming(const QString &_sPath, const QSize &_size)
     return iFound == 2 && PictureFixtures::writeBytes(_sPath, bytes);
 }
 
+// The places on a page where a fit is looked at, as fractions of its width and height.
+struct Spot {
+    const char *pName;
+    double dX;
+    double dY;
+};
+constexpr Spot kSpots[] = {
+    {"top", 0.5, 0.02},   {"bottom", 0.5, 0.98}, {"left", 0.02, 0.5},
+    {"right", 0.98, 0.5}, {"centre", 0.5, 0.5},
+};
+
+// The colours of a banded picture: a band a tenth as deep along each edge, the rest in the
+// middle's colour.
+enum Band { Top, Bottom, Left, Right, Middle, White };
+
+QColor bandColor(const int &_iBand)
+{
+    return _iBand == White ? QColor(Qt::white) : FolderPages::paletteColor(_iBand);
+}
+
+QImage banded(const QSize &_size)
+{
+    QImage picture(_size, QImage::Format_RGB32);
+    picture.fill(bandColor(Middle));
+    QPainter painter(&picture);
+    const int iDeepX = _size.width() / 10;
+    const int iDeepY = _size.height() / 10;
+    painter.fillRect(0, 0, _size.width(), iDeepY, bandColor(Top));
+    painter.fillRect(0, _size.height() - iDeepY, _size.width(), iDeepY, bandColor(Bottom));
+    painter.fillRect(0, 0, iDeepX, _size.height(), bandColor(Left));
+    painter.fillRect(_size.width() - iDeepX, 0, iDeepX, _size.height(), bandColor(Right));
+    return picture;
+}
+
+// The palette colour among the first _iCount that _color shows, or -1.
+int paletteIndex(const QColor &_color, const int &_iCount)
+{
+    for (int i = 0; i < _iCount; ++i)
+        if (FolderPages::isNear(_color, FolderPages::paletteColor(i)))
+            return i;
+    return -1;
+}
+
+SaverSettings shuffled(const QString &_sFolder)
+{
+    SaverSettings settings;
+    settings.sFilePath = _sFolder;
+    settings.order = SaverSettings::Order::Shuffle;
+    return settings;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BadFile)
 Q_DECLARE_METATYPE(OddEntry)
+Q_DECLARE_METATYPE(SaverSettings::Fit)
+using Bands = QVector<int>;
+Q_DECLARE_METATYPE(Bands)
 
 using namespace FolderPages;
 
@@ -120,6 +178,15 @@ private slots:
     void orientation();
     void allFormatsRefused_data();
     void allFormatsRefused();
+    void fit_data();
+    void fit();
+    void fitOnScreen();
+    void fitDecodesNoMoreThanNeeded_data();
+    void fitDecodesNoMoreThanNeeded();
+    void shuffledPasses_data();
+    void shuffledPasses();
+    void shuffledPages();
+    void shuffledUnderPage();
 };
 
 void TestLoader::scaling_data()
@@ -434,6 +501,282 @@ void TestLoader::orientation()
                            .arg(look.dX)
                            .arg(look.dY)
                            .arg(describe(pixelAt(page, look.dX, look.dY)), describe(look.color))));
+}
+
+void TestLoader::fit_data()
+{
+    QTest::addColumn<SaverSettings::Fit>("fit");
+    QTest::addColumn<QSize>("source");
+    // The band seen at each spot: top, bottom, left, right, centre.
+    QTest::addColumn<Bands>("expected");
+    using Fit = SaverSettings::Fit;
+    const QSize landscape(1200, 600);
+    const QSize portrait(600, 1200);
+    QTest::newRow("stretch, landscape")
+        << Fit::Stretch << landscape << Bands{Top, Bottom, Left, Right, Middle};
+    QTest::newRow("stretch, portrait")
+        << Fit::Stretch << portrait << Bands{Top, Bottom, Left, Right, Middle};
+    // 2:1 on a 3:4 face: the width taken, white above and below.
+    QTest::newRow("whole, landscape")
+        << Fit::Whole << landscape << Bands{White, White, Left, Right, Middle};
+    // 1:2 on a 3:4 face: the height taken, white either side.
+    QTest::newRow("whole, portrait")
+        << Fit::Whole << portrait << Bands{Top, Bottom, White, White, Middle};
+    // The height taken, the sides cut off with their bands.
+    QTest::newRow("fill, landscape")
+        << Fit::Fill << landscape << Bands{Top, Bottom, Middle, Middle, Middle};
+    QTest::newRow("fill, portrait")
+        << Fit::Fill << portrait << Bands{Middle, Middle, Left, Right, Middle};
+}
+
+// Each fit, read off the page image at its edges and its centre.
+void TestLoader::fit()
+{
+    QFETCH(SaverSettings::Fit, fit);
+    QFETCH(QSize, source);
+    QFETCH(Bands, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(banded(source).save(dir.filePath("picture.png")));
+    BookProbe book;
+    SaverSettings settings;
+    settings.sFilePath = dir.path();
+    settings.fit = fit;
+    book.setSaverSettings(settings);
+    const QImage page = *book.pageImage(0);
+    if (fit != SaverSettings::Fit::Stretch)
+        QCOMPARE(page.size(), book.pageSize());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QColor actual = pixelAt(page, kSpots[i].dX, kSpots[i].dY);
+        QVERIFY2(isNear(actual, bandColor(expected.at(i))),
+                 qPrintable(QString("%1: %2, expected %3")
+                                .arg(kSpots[i].pName, describe(actual),
+                                     describe(bandColor(expected.at(i))))));
+    }
+}
+
+// On screen the whole picture keeps its true shape: a square picture drawn whole on the book's
+// right-hand page is as wide as it is high, and white above and below.
+void TestLoader::fitOnScreen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(PictureFixtures::writeSolid(dir.filePath("square.png"), QSize(300, 300),
+                                        paletteColor(Middle)));
+    BookProbe book;
+    SaverSettings settings;
+    settings.sFilePath = dir.path();
+    settings.fit = SaverSettings::Fit::Whole;
+    book.setSaverSettings(settings);
+    const QRect rect = book.pageRect(true);
+    const auto shown = [&book, &rect] {
+        const QImage frame = book.nextFrame();
+        return isNear(frame.pixel(rect.center()), paletteColor(Middle)) ? frame : QImage();
+    };
+    QImage frame;
+    QTRY_VERIFY_WITH_TIMEOUT(!(frame = shown()).isNull(), 10000);
+    Screenshot::save(frame, "book-fit-whole");
+    const int iY = rect.center().y();
+    const int iX = rect.center().x();
+    int iWide = 0;
+    for (int x = 0; x < frame.width(); ++x)
+        iWide += isNear(frame.pixel(x, iY), paletteColor(Middle));
+    int iHigh = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        iHigh += isNear(frame.pixel(iX, y), paletteColor(Middle));
+    QVERIFY2(qAbs(iWide - iHigh) <= 3, qPrintable(QString("%1 x %2").arg(iWide).arg(iHigh)));
+    QVERIFY(isNear(frame.pixel(iX, rect.top() + 2), Qt::white));
+    QVERIFY(isNear(frame.pixel(iX, rect.bottom() - 2), Qt::white));
+}
+
+void TestLoader::fitDecodesNoMoreThanNeeded_data()
+{
+    QTest::addColumn<SaverSettings::Fit>("fit");
+    // Pixels that a 4000 x 2000 JPEG is decoded to for a 500 x 750 page.
+    QTest::addColumn<qint64>("iDecoded");
+    // Stretched to 500 x 250: an eighth.
+    QTest::newRow("stretch") << SaverSettings::Fit::Stretch << qint64(500 * 250);
+    // 500 x 281 on the page: a quarter.
+    QTest::newRow("whole") << SaverSettings::Fit::Whole << qint64(1000 * 500);
+    // 1333 x 750, of which the middle is kept: a half.
+    QTest::newRow("fill") << SaverSettings::Fit::Fill << qint64(2000 * 1000);
+}
+
+// A JPEG is decoded as reduced as the fit allows, and the pixel bound counts that size.
+void TestLoader::fitDecodesNoMoreThanNeeded()
+{
+    QFETCH(SaverSettings::Fit, fit);
+    QFETCH(qint64, iDecoded);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("wide.jpg");
+    QVERIFY(banded(QSize(4000, 2000)).save(sFile, nullptr, 90));
+    const auto load = [&](const qint64 &_iMaxPixels) {
+        PictureLoader loader(QSize(500, 750), _iMaxPixels);
+        loader.setFit(fit, QSizeF(1.5, 2));
+        return loader.load(sFile);
+    };
+    const QImage page = load(iDecoded);
+    QVERIFY(!page.isNull());
+    QVERIFY(isNear(pixelAt(page, 0.5, 0.5), bandColor(Middle)));
+    QVERIFY(load(iDecoded - 1).isNull());
+}
+
+void TestLoader::shuffledPasses_data()
+{
+    QTest::addColumn<int>("iCount");
+    // The fewest different orders among the passes.
+    QTest::addColumn<int>("iOrders");
+    // One picture is shown again and again; with two, no repeat at the seam leaves one order.
+    QTest::newRow("1 picture") << 1 << 1;
+    QTest::newRow("2 pictures") << 2 << 1;
+    QTest::newRow("3 pictures") << 3 << 2;
+    QTest::newRow("5 pictures") << 5 << 2;
+    QTest::newRow("64 pictures") << 64 << 2;
+}
+
+// Page after page: every picture once a pass, a new order for each pass and for each start,
+// never the same picture twice in a row while there are two, and only the last passes held.
+void TestLoader::shuffledPasses()
+{
+    QFETCH(int, iCount);
+    QFETCH(int, iOrders);
+    constexpr int kPasses = 20;
+    const auto pagesOf = [iCount](PictureOrder &_order, QVector<int> &_vecShown) {
+        for (int iPage = 0; iPage < kPasses * iCount; ++iPage) {
+            _order.forgetBefore(qMax(iPage - 1, 0));
+            _vecShown.append(_order.placeForPage(SaverSettings::Order::Shuffle, iPage, iCount));
+            // A page asked for again shows the same picture.
+            if (iPage > 0)
+                QCOMPARE(_order.placeForPage(SaverSettings::Order::Shuffle, iPage - 1, iCount),
+                         _vecShown.at(iPage - 1));
+            // The pass of the page before, its own, and the one before, whose end the next
+            // pass must not repeat.
+            QVERIFY2(_order.heldPasses() <= 3, qPrintable(QString::number(_order.heldPasses())));
+        }
+    };
+    PictureOrder order;
+    QVector<int> vecShown;
+    pagesOf(order, vecShown);
+    if (QTest::currentTestFailed())
+        return;
+    QSet<QVector<int>> setOrders;
+    for (int iPass = 0; iPass < kPasses; ++iPass) {
+        QVector<int> vecPass = vecShown.mid(iPass * iCount, iCount);
+        setOrders.insert(vecPass);
+        std::sort(vecPass.begin(), vecPass.end());
+        QVector<int> vecAll(iCount);
+        std::iota(vecAll.begin(), vecAll.end(), 0);
+        QCOMPARE(vecPass, vecAll);
+    }
+    QVERIFY2(setOrders.size() >= iOrders, qPrintable(QString::number(setOrders.size())));
+    for (int i = 1; i < vecShown.size(); ++i)
+        QVERIFY2(iCount == 1 || vecShown.at(i) != vecShown.at(i - 1),
+                 qPrintable(QString("page %1 repeats page %2").arg(i).arg(i - 1)));
+    // Another start draws other orders.
+    PictureOrder orderNext;
+    QVector<int> vecShownNext;
+    pagesOf(orderNext, vecShownNext);
+    if (iCount >= 3)
+        QVERIFY(vecShownNext != vecShown);
+    // Name order as always.
+    for (int iPage = 0; iPage < 3 * iCount; ++iPage)
+        QCOMPARE(order.placeForPage(SaverSettings::Order::Name, iPage, iCount), iPage % iCount);
+}
+
+// The pictures that the book is given, shuffled: each once a pass, no repeat at the seam, and
+// the same picture each time a page is asked for.
+void TestLoader::shuffledPages()
+{
+    constexpr int kCount = 4;
+    constexpr int kPages = 3 * kCount;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"a.png", "b.png", "c.png", "d.png"});
+    PicturePrefetcher prefetcher;
+    const PicturePrefetcher::Source source{shuffled(dir.path()), QSize(500, 750)};
+    std::vector<int> vPages(kPages);
+    std::iota(vPages.begin(), vPages.end(), 0);
+    prefetcher.request(source, vPages);
+    const auto shown = [&] {
+        QVector<int> vecShown;
+        for (const int iPage : vPages) {
+            QImage picture;
+            if (prefetcher.page(source, iPage, picture) == PicturePrefetcher::Page::Picture)
+                vecShown.append(paletteIndex(pixelAt(picture, 0.5, 0.5), kCount));
+        }
+        return vecShown;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown().size(), kPages, 10000);
+    const QVector<int> vecShown = shown();
+    for (int iPass = 0; iPass < kPages / kCount; ++iPass) {
+        QVector<int> vecPass = vecShown.mid(iPass * kCount, kCount);
+        std::sort(vecPass.begin(), vecPass.end());
+        QCOMPARE(vecPass, (QVector<int>{0, 1, 2, 3}));
+    }
+    for (int i = 1; i < kPages; ++i)
+        QVERIFY(vecShown.at(i) != vecShown.at(i - 1));
+    // Asked for again, as the turns do, the pages keep their pictures.
+    prefetcher.request(source, std::vector<int>(vPages.begin() + 5, vPages.end()));
+    prefetcher.refresh();
+    QTest::qWait(300);
+    for (int iPage = 5; iPage < kPages; ++iPage) {
+        QImage picture;
+        QCOMPARE(prefetcher.page(source, iPage, picture), PicturePrefetcher::Page::Picture);
+        QCOMPARE(paletteIndex(pixelAt(picture, 0.5, 0.5), kCount), vecShown.at(iPage));
+    }
+}
+
+// Shuffled, the page under a turning leaf is still the picture that lay open on the left
+// before the turn, across the seams of passes too; the spreads run through every picture once a
+// pass.
+void TestLoader::shuffledUnderPage()
+{
+    constexpr int kCount = 3;
+    constexpr int kFramesPerTurn = 50;
+    constexpr int kTurns = 7;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"a.png", "b.png", "c.png"});
+    BookProbe book(QSize(200, 200));
+    SaverSettings settings = shuffled(dir.path());
+    settings.iSecondsPerTurn = 2;
+    book.setSaverSettings(settings);
+    const QPoint spotLeft = BookProbe::pageSpot(book.size(), false);
+    const QPoint spotRight = BookProbe::pageSpot(book.size(), true);
+    // The picture on either side, -1 for none: on the frames that prepared a turn, the spread at
+    // rest before it, and after each turn, the left side while the leaf stands on the right.
+    QVector<QPair<int, int>> vecSpreads;
+    QVector<QVector<int>> vecLeftInFlip;
+    while (vecSpreads.size() <= kTurns || vecLeftInFlip.last().size() < 5) {
+        const QImage frame = book.nextFrame();
+        const int iLeft = paletteIndex(frame.pixel(spotLeft), kCount);
+        if (QtBook::frameCount() % kFramesPerTurn == 0) {
+            vecSpreads.append(qMakePair(iLeft, paletteIndex(frame.pixel(spotRight), kCount)));
+            vecLeftInFlip.append(QVector<int>());
+        } else if (!vecLeftInFlip.isEmpty() && QtBook::frameCount() % kFramesPerTurn <= 5) {
+            vecLeftInFlip.last().append(iLeft);
+        }
+        // Time for the pictures of the next turn to arrive.
+        QTest::qWait(10);
+    }
+    // The first turn may come before the first picture has arrived.
+    QVector<int> vecPages;
+    for (int i = 1; i < vecSpreads.size(); ++i) {
+        const QPair<int, int> spread = vecSpreads.at(i);
+        QVERIFY2(spread.first >= 0 && spread.second >= 0, qPrintable(QString("turn %1").arg(i)));
+        vecPages << spread.first << spread.second;
+        // Pages 2i - 1 and 2i: the left one lies under the next flip.
+        QCOMPARE(vecLeftInFlip.at(i), QVector<int>(5, spread.first));
+    }
+    // Pages 1 to 2 kTurns: passes begin at pages 3, 6, 9 and 12.
+    for (int iPass = 2; iPass + kCount <= vecPages.size(); iPass += kCount) {
+        QVector<int> vecPass = vecPages.mid(iPass, kCount);
+        std::sort(vecPass.begin(), vecPass.end());
+        QCOMPARE(vecPass, (QVector<int>{0, 1, 2}));
+    }
+    for (int i = 1; i < vecPages.size(); ++i)
+        QVERIFY2(vecPages.at(i) != vecPages.at(i - 1), qPrintable(QString("page %1").arg(i + 1)));
 }
 
 QTEST_MAIN(TestLoader)
