@@ -22,6 +22,12 @@
 namespace
 {
 
+// The daemon's options for this run, over the book's settings from the file; never written.
+void takeOptions(QtBook &_book, const DaemonOptions &_options)
+{
+    _book.setSaverSettings(_options.applied(_book.saverSettings()));
+}
+
 int runLoop(QWidget &_window, const bool &_bFullScreen)
 {
     if (_bFullScreen) {
@@ -35,12 +41,11 @@ int runLoop(QWidget &_window, const bool &_bFullScreen)
 }
 
 // "/s", and a daemon's start that names no window: the book on the primary screen, every
-// other screen covered. A non-empty _sFolder is the picture folder for this run.
-int runFullScreen(const QString &_sFolder = QString())
+// other screen covered, with the daemon's options for this run when it gives any.
+int runFullScreen(const DaemonOptions &_options = DaemonOptions())
 {
     Pavona1F window;
-    if (!_sFolder.isEmpty())
-        window.setFilePath(_sFolder);
+    takeOptions(window, _options);
     const ScreenCoverSet covers(window);
     return runLoop(window, true);
 }
@@ -71,12 +76,6 @@ int runPreview(const QString &_sHandle)
 }
 
 #ifndef Q_OS_WIN
-void takeFolder(QtBook &_book, const DaemonOptions &_options)
-{
-    if (_options.hasFolder())
-        _book.setFilePath(_options.folder());
-}
-
 // Started by a Linux screen-saver daemon: into its window, which owns all input and whose
 // size the view follows, or full screen as "/s" when it names none.
 int runForDaemon(const QStringList &_listArguments)
@@ -87,14 +86,14 @@ int runForDaemon(const QStringList &_listArguments)
         return 1;
     }
     if (!options.hasWindow())
-        return runFullScreen(options.hasFolder() ? options.folder() : QString());
+        return runFullScreen(options);
     if (!SaverPlatform::hostExists(options.window())) {
         std::fprintf(stderr, "Pavona: %s\n", qPrintable(options.windowError()));
         return 1;
     }
     Pavona2F window(options.window());
     new HostSizeFollower(window, options.window());
-    takeFolder(window, options);
+    takeOptions(window, options);
     return runInHost(window, QString("0x%1").arg(options.window(), 0, 16));
 }
 #endif

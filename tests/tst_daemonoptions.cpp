@@ -12,7 +12,35 @@ private slots:
     void windowId();
     void singleDashDocumented_data();
     void singleDashDocumented();
+    void settingOptions_data();
+    void settingOptions();
+    void settingOptionErrors_data();
+    void settingOptionErrors();
 };
+
+namespace
+{
+
+// Each setting as the file writes it, for a readable comparison.
+QString describe(const SaverSettings &_settings)
+{
+    QStringList list{"FilePath=" + _settings.sFilePath};
+    for (const SaverSettings::Row &row : SaverSettings::rows())
+        list << row.sKey + "=" + row.textOf(row.get(_settings));
+    return list.join(' ');
+}
+
+// What the settings file gave before the options: the folder, a shuffle and 30 s turns.
+SaverSettings fromFile()
+{
+    SaverSettings settings;
+    settings.sFilePath = "/file/folder";
+    settings.order = SaverSettings::Order::Shuffle;
+    settings.iSecondsPerTurn = 30;
+    return settings;
+}
+
+} // namespace
 
 void TestDaemonOptions::windowId_data()
 {
@@ -77,6 +105,79 @@ void TestDaemonOptions::singleDashDocumented()
              qPrintable("-" + sName + " is not in the man page"));
     QVERIFY2(read("README.md").contains("`-" + sName + "`"),
              qPrintable("-" + sName + " is not in the README"));
+}
+
+// The settings' options win over the file for this run, whatever their spelling; what they do
+// not name keeps the file's value.
+void TestDaemonOptions::settingOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("sExpected");
+    const QString sFile = describe(fromFile());
+    QTest::newRow("none") << QStringList{"--root"} << sFile;
+    QTest::newRow("as xscreensaver's settings write them")
+        << QStringList{"--root", "--shuffle", "--seconds", "2", "--fit", "whole"}
+        << "FilePath=/file/folder Subfolders=false Order=shuffle SecondsPerTurn=2 Fit=whole "
+           "AllFormats=false AllScreens=false";
+    QTest::newRow("every flag, single dash")
+        << QStringList{"-root", "-subfolders", "-all-formats", "-all-screens", "-fit", "fill"}
+        << "FilePath=/file/folder Subfolders=true Order=shuffle SecondsPerTurn=30 Fit=fill "
+           "AllFormats=true AllScreens=true";
+    QTest::newRow("values after an equals sign")
+        << QStringList{"--window-id", "0x10", "--seconds=3600", "--fit=stretch"}
+        << "FilePath=/file/folder Subfolders=false Order=shuffle SecondsPerTurn=3600 "
+           "Fit=stretch AllFormats=false AllScreens=false";
+    QTest::newRow("with a folder")
+        << QStringList{"--folder", "/run/folder", "--subfolders", "--seconds", "4"}
+        << "FilePath=/run/folder Subfolders=true Order=shuffle SecondsPerTurn=4 Fit=stretch "
+           "AllFormats=false AllScreens=false";
+    QTest::newRow("a value's case") << QStringList{"--root", "--fit", "WHOLE"}
+                                    << "FilePath=/file/folder Subfolders=false Order=shuffle "
+                                       "SecondsPerTurn=30 Fit=whole AllFormats=false "
+                                       "AllScreens=false";
+}
+
+void TestDaemonOptions::settingOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, sExpected);
+    const QStringList listArguments = QStringList{"pavona"} + arguments;
+    QVERIFY(DaemonOptions::isDaemonCommandLine(listArguments));
+    DaemonOptions options;
+    QVERIFY2(options.parse(listArguments, QString()), qPrintable(options.error()));
+    QCOMPARE(describe(options.applied(fromFile())), sExpected);
+}
+
+// A value that is misspelt or out of bounds is said, as an unknown option is.
+void TestDaemonOptions::settingOptionErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("sError");
+    const QString sSeconds = "\"--seconds\" takes a whole number from 2 to 3600, not \"%1\"";
+    QTest::newRow("seconds too few")
+        << QStringList{"--root", "--seconds", "1"} << sSeconds.arg("1");
+    QTest::newRow("seconds too many")
+        << QStringList{"--root", "--seconds", "3601"} << sSeconds.arg("3601");
+    QTest::newRow("seconds in words")
+        << QStringList{"--root", "--seconds", "ten"} << sSeconds.arg("ten");
+    QTest::newRow("seconds not whole")
+        << QStringList{"--root", "--seconds", "2.5"} << sSeconds.arg("2.5");
+    QTest::newRow("fit misspelt")
+        << QStringList{"--root", "--fit", "hole"}
+        << "\"--fit\" takes \"stretch\", \"whole\" or \"fill\", not \"hole\"";
+    QTest::newRow("seconds without a value")
+        << QStringList{"--root", "--seconds"} << "missing value after \"--seconds\"";
+    QTest::newRow("shuffle takes no value")
+        << QStringList{"--root", "--shuffle=yes"} << "Unexpected value after '--shuffle'.";
+}
+
+void TestDaemonOptions::settingOptionErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, sError);
+    DaemonOptions options;
+    QVERIFY(!options.parse(QStringList{"pavona"} + arguments, QString()));
+    QCOMPARE(options.error(), sError);
 }
 
 QTEST_GUILESS_MAIN(TestDaemonOptions)
