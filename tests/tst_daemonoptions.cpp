@@ -16,6 +16,8 @@ private slots:
     void settingOptions();
     void settingOptionErrors_data();
     void settingOptionErrors();
+    void settingsDocumented_data();
+    void settingsDocumented();
 };
 
 namespace
@@ -146,6 +148,58 @@ void TestDaemonOptions::settingOptions()
     DaemonOptions options;
     QVERIFY2(options.parse(listArguments, QString()), qPrintable(options.error()));
     QCOMPARE(describe(options.applied(fromFile())), sExpected);
+}
+
+void TestDaemonOptions::settingsDocumented_data()
+{
+    QTest::addColumn<int>("iRow");
+    const std::vector<SaverSettings::Row> &vRows = SaverSettings::rows();
+    for (size_t i = 0; i < vRows.size(); ++i)
+        QTest::newRow(qPrintable(vRows[i].sKey)) << int(i);
+}
+
+// Every setting reaches xscreensaver's settings, the man page and the README, and its option
+// is taken with one dash as the daemons write it.
+void TestDaemonOptions::settingsDocumented()
+{
+    QFETCH(int, iRow);
+    const SaverSettings::Row &row = SaverSettings::rows().at(size_t(iRow));
+    const auto read = [](const QString &_sPath) {
+        QFile file(QString(PAVONA_SOURCE_DIR) + "/" + _sPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString sOption = "--" + row.sOption;
+    QStringList listArguments{"pavona", "-root", "-" + row.sOption};
+    if (row.optionTakesValue())
+        listArguments << row.textOf(row.defaultValue());
+    DaemonOptions options;
+    QVERIFY2(options.parse(listArguments, QString()), qPrintable(options.error()));
+
+    QStringList listXml;
+    if (row.kind == SaverSettings::Row::Kind::Number)
+        listXml << QString("arg=\"%1 %\"").arg(sOption)
+                << QString("low=\"%1\" high=\"%2\" default=\"%3\"")
+                       .arg(row.iMin)
+                       .arg(row.iMax)
+                       .arg(row.defaultValue());
+    else if (row.optionTakesValue())
+        for (const QString &sValue : row.choiceValues())
+            listXml << QString("arg-set=\"%1 %2\"").arg(sOption, sValue);
+    else
+        listXml << QString("arg-set=\"%1\"").arg(sOption);
+    const QString sXml = read("resources/linux/pavona.xml");
+    for (const QString &sText : listXml)
+        QVERIFY2(sXml.contains(sText), qPrintable(sText + " is not in pavona.xml"));
+
+    const QString sMan = read("resources/linux/pavona.6");
+    const QString sManOption = QString(sOption).replace("-", "\\-");
+    QVERIFY2(sMan.contains(sManOption), qPrintable(sOption + " is not in the man page"));
+    QVERIFY2(sMan.contains(".BR " + row.sKey + " = "),
+             qPrintable(row.sKey + " is not in the man page"));
+    const QString sReadme = read("README.md");
+    QVERIFY2(sReadme.contains("| `" + row.sKey + "` |"),
+             qPrintable(row.sKey + " is not in the README"));
+    QVERIFY2(sReadme.contains("`" + sOption), qPrintable(sOption + " is not in the README"));
 }
 
 // A value that is misspelt or out of bounds is said, as an unknown option is.

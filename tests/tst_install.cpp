@@ -302,8 +302,7 @@ void TestInstall::stagedFiles_data()
                                                 "pavona --remove-from-xscreensaver"}
                                  << QStringList();
     QTest::newRow("copyright")
-        << "usr/share/doc/pavona/copyright"
-        << FileCheck(&checkText)
+        << "usr/share/doc/pavona/copyright" << FileCheck(&checkText)
         << QStringList{"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
                        "\nFiles: *\n", "\nLicense: GPL-3+\n",
                        "either version 3 of the License, or\n (at your option) any later version.",
@@ -365,6 +364,11 @@ void TestInstall::debianPackage()
     for (const char *pPackage :
          {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1"})
         QVERIFY2(sDepends.contains(pPackage), sDepends.constData());
+    // Qt's extra image plugins, for the pictures that AllFormats shows.
+    const QByteArray sRecommends = run("dpkg-deb", {"-f", sPackage, "Recommends"}).sOutput;
+    for (const char *pPackage :
+         {"libgl1-mesa-dri", "qt5-image-formats-plugins", "kimageformat-plugins"})
+        QVERIFY2(sRecommends.contains(pPackage), sRecommends.constData());
     // A maintainer that names nobody, or an address of the documentation's examples, is no one
     // to ask.
     const QByteArray sMaintainer = run("dpkg-deb", {"-f", sPackage, "Maintainer"}).sOutput;
