@@ -241,10 +241,12 @@ private slots:
     void xscreensaverList();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
+    void xscreensaverPassesSettings();
     void mateRunsIt();
 
 private:
-    void runUnderXscreensaver(const int &_iScreens);
+    // Runs Pavona with _sOptions after "--root" as the user's one saver.
+    void runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions = QByteArray());
 
     QTemporaryDir stageDir;
 };
@@ -590,7 +592,14 @@ void TestInstall::xscreensaverOnTwoScreens()
     runUnderXscreensaver(2);
 }
 
-void TestInstall::runUnderXscreensaver(const int &_iScreens)
+// The settings' options as xscreensaver's settings for Pavona write them: they reach the saver,
+// which takes them and shows its pictures.
+void TestInstall::xscreensaverPassesSettings()
+{
+    runUnderXscreensaver(1, " --shuffle --seconds 2 --fit whole");
+}
+
+void TestInstall::runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions)
 {
     XHarness x;
     QVERIFY(x.isValid());
@@ -617,7 +626,7 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
         {"\nunfade:\t\tTrue\n", "\nunfade:\t\tFalse\n"},
         {"\nsplash:\t\tTrue\n", "\nsplash:\t\tFalse\n"},
         {"\nselected:\t-1\n", "\nselected:\t" + QByteArray::number(iPavona) + "\n"},
-        {"\tpavona --root", "\t" + sProgram.toUtf8() + " --root"}};
+        {"\tpavona --root", "\t" + sProgram.toUtf8() + " --root" + _sOptions}};
     for (const auto &change : changes) {
         QVERIFY2(sAfter.contains(change.first), change.first.constData());
         sAfter.replace(change.first, change.second);
@@ -629,6 +638,13 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
     startAndActivateXscreensaver(user, daemon);
 
     QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), _iScreens, kStartTimeoutMs);
+    for (const qint64 iPid : processesOf(sProgram)) {
+        const QByteArray sCommand =
+            readFile(QString("/proc/%1/cmdline").arg(iPid)).replace('\0', ' ');
+        QVERIFY2(sCommand.contains(" --root" + _sOptions + " ") ||
+                     sCommand.endsWith(" --root" + _sOptions),
+                 sCommand.constData());
+    }
     for (int iScreen = 0; iScreen < _iScreens; ++iScreen) {
         QImage screen;
         QTRY_VERIFY_WITH_TIMEOUT(
