@@ -22,12 +22,28 @@ const char *const kVersion = "--version";
 const char *const kAdd = "--add-to-xscreensaver";
 const char *const kRemove = "--remove-from-xscreensaver";
 
+// One line for each setting's option: what the settings file would say for this run.
+QString settingOptions()
+{
+    QString sLines;
+    for (const SaverSettings::Row &row : SaverSettings::rows()) {
+        const bool bValue = row.optionTakesValue();
+        const QString sOption = "--" + row.sOption + (bValue ? " " + row.optionValueName() : "");
+        const QString sValue = !bValue ? row.textOf(row.iOptionChoice >= 0 ? row.iOptionChoice : 1)
+                               : row.kind == SaverSettings::Row::Kind::Number
+                                   ? QString("N (%1 to %2)").arg(row.iMin).arg(row.iMax)
+                                   : row.optionValueName();
+        sLines += QString("  %1%2=%3\n").arg(sOption, -28).arg(row.sKey, sValue);
+    }
+    return sLines;
+}
+
 QString usage()
 {
     return QString(
                "Usage: pavona                     open the settings dialog\n"
-               "       pavona --root [--folder DIR]\n"
-               "       pavona --window-id ID [--folder DIR]\n"
+               "       pavona --root [--folder DIR] [SETTING...]\n"
+               "       pavona --window-id ID [--folder DIR] [SETTING...]\n"
                "       pavona /s | /p ID\n"
                "       pavona --add-to-xscreensaver | --remove-from-xscreensaver\n"
                "       pavona --help | --version\n"
@@ -35,12 +51,14 @@ QString usage()
                "A screen saver: a book of your pictures lying open in 3D, turning a page every\n"
                "four seconds.\n"
                "\n"
-               "Options of the screen-saver daemons (also with one dash, as -root):\n"
+               "Options of the screen-saver daemons (also with one dash, as -root); a setting's\n"
+               "option wins over the settings file for the run:\n"
                "  --root                      draw into the daemon's window named by\n"
                "                              XSCREENSAVER_WINDOW, or full screen without it\n"
                "  --window-id ID              draw a preview into window ID (0x... or decimal)\n"
                "  --folder DIR                show the pictures of DIR for this run; a picture\n"
                "                              file stands for its folder, ~/ for your home\n"
+               "%2"
                "Modes of the Windows command line:\n"
                "  /s                          full screen; a key, a button or moving the mouse\n"
                "                              ends it\n"
@@ -53,10 +71,11 @@ QString usage()
                "  -h, --help                  show this text\n"
                "  --version                   show the version and licence\n"
                "\n"
-               "Settings file (the picture folder, written by the dialog):\n"
+               "Settings file (the picture folder and the settings, written by the dialog):\n"
                "  %1\n")
         .arg(QDir::toNativeSeparators(
-            SettingsFile::location(QCoreApplication::applicationDirPath())));
+                 SettingsFile::location(QCoreApplication::applicationDirPath())),
+             settingOptions());
 }
 
 QString version()

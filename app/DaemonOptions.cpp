@@ -35,6 +35,23 @@ QString parseError(const QCommandLineParser &_parser, const QStringList &_listAr
     return _parser.errorText();
 }
 
+// What a setting's option takes, for the message that its value is not one of them.
+QString allowedValues(const SaverSettings::Row &_row)
+{
+    if (_row.kind == SaverSettings::Row::Kind::Number)
+        return QString("a whole number from %1 to %2").arg(_row.iMin).arg(_row.iMax);
+    QStringList listValues = _row.choiceValues();
+    const QString sLast = listValues.takeLast();
+    return "\"" + listValues.join("\", \"") + "\" or \"" + sLast + "\"";
+}
+
+QCommandLineOption settingOption(const SaverSettings::Row &_row)
+{
+    if (_row.optionTakesValue())
+        return QCommandLineOption(_row.sOption, _row.sLabel, _row.optionValueName());
+    return QCommandLineOption(_row.sOption, _row.sLabel);
+}
+
 } // namespace
 
 QString DaemonOptions::folderOf(const QString &_sText)
@@ -97,10 +114,14 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
     parser.addOptions({{kRoot, "Draw into the daemon's window, or full screen."},
                        {kWindowId, "Draw a preview into this window.", "id"},
                        {kFolder, "The picture folder for this run.", "dir"}});
+    for (const SaverSettings::Row &row : SaverSettings::rows())
+        parser.addOption(settingOption(row));
     if (!parser.parse(_listArguments)) {
         sError = parseError(parser, _listArguments);
         return false;
     }
+    if (!takeSettings(parser))
+        return false;
     // A daemon's settings may pass an empty folder for "not chosen"; the settings file's stays.
     bHasFolder = !parser.value(kFolder).isEmpty();
     sFolder = bHasFolder ? folderOf(parser.value(kFolder)) : QString();
@@ -110,4 +131,37 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
     else if (parser.isSet(kRoot) && !_sEnvironmentWindow.isEmpty())
         takeWindow(_sEnvironmentWindow, kWindowVariable);
     return true;
+}
+
+bool DaemonOptions::takeSettings(const QCommandLineParser &_parser)
+{
+    for (const SaverSettings::Row &row : SaverSettings::rows()) {
+        if (!_parser.isSet(row.sOption))
+            continue;
+        if (!row.optionTakesValue()) {
+            vSettings.emplace_back(&row, row.iOptionChoice >= 0 ? row.iOptionChoice : 1);
+            continue;
+        }
+        // A daemon passes what its own settings allow; a value typed wrong is said, not
+        // guessed at.
+        const QString sText = _parser.value(row.sOption);
+        const std::optional<int> value = row.valueOf(sText);
+        if (!value) {
+            sError = QString("\"--%1\" takes %2, not \"%3\"")
+                         .arg(row.sOption, allowedValues(row), sText);
+            return false;
+        }
+        vSettings.emplace_back(&row, *value);
+    }
+    return true;
+}
+
+SaverSettings DaemonOptions::applied(const SaverSettings &_settings) const
+{
+    SaverSettings settings = _settings;
+    if (bHasFolder)
+        settings.sFilePath = sFolder;
+    for (const auto &given : vSettings)
+        given.first->set(settings, given.second);
+    return settings;
 }

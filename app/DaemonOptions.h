@@ -1,12 +1,22 @@
 #pragma once
 
+#include "book/SaverSettings.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
+class QCommandLineParser;
+
 // The command line of the Linux screen-saver daemons: "--root" (draw into the daemon's
 // window, named by XSCREENSAVER_WINDOW, or full screen without it), "--window-id ID" (a
-// preview, as "/p ID") and "--folder DIR" (the picture folder for this run). Single-dash
-// forms ("-root", "-window-id", "-folder") are accepted as the daemons write them.
+// preview, as "/p ID"), "--folder DIR" (the picture folder for this run) and one option for
+// each of SaverSettings::rows() ("--shuffle", "--seconds N", ...), which win over the settings
+// file for this run and are never written. Single-dash forms ("-root", "-window-id",
+// "-folder", ...) are accepted as the daemons write them.
+
 class DaemonOptions
 {
 public:
@@ -28,6 +38,8 @@ public:
     bool hasFolder() const { return bHasFolder; }
     QString folder() const { return sFolder; }
     QString error() const { return sError; }
+    // _settings with what the command line gives for this run laid over them.
+    SaverSettings applied(const SaverSettings &_settings) const;
 
     // The folder that a "--folder" text means: a leading "~/" is the user's home, and a file
     // stands for the folder it lies in.
@@ -38,6 +50,8 @@ public:
 
 private:
     void takeWindow(const QString &_sText, const QString &_sSource);
+    // False, with the reason in sError, when a setting's value is misspelt or out of bounds.
+    bool takeSettings(const QCommandLineParser &_parser);
 
     quint32 iWindow = 0;
     QString sWindowText;
@@ -45,4 +59,6 @@ private:
     bool bHasFolder = false;
     QString sFolder;
     QString sError;
+    // Each setting given, with its value.
+    std::vector<std::pair<const SaverSettings::Row *, int>> vSettings;
 };

@@ -23,6 +23,12 @@
 namespace
 {
 
+// The daemon's options for this run, over the book's settings from the file; never written.
+void takeOptions(QtBook &_book, const DaemonOptions &_options)
+{
+    _book.setSaverSettings(_options.applied(_book.saverSettings()));
+}
+
 int runLoop(QWidget &_window, const bool &_bFullScreen)
 {
     if (_bFullScreen) {
@@ -35,23 +41,15 @@ int runLoop(QWidget &_window, const bool &_bFullScreen)
     return QApplication::exec();
 }
 
-// Whether every screen shows a book of its own, the key also read here while the settings
-// file does not hand it to the book.
-bool onAllScreens(const QtBook &_book)
-{
-    return _book.saverSettings().bAllScreens ||
-           QSettings(_book.iniFile(), QSettings::IniFormat).value("AllScreens").toBool();
-}
-
 // "/s", and a daemon's start that names no window: the book on the primary screen, every
-// other screen covered, black or by a book of its own. A non-empty _sFolder is the picture
-// folder for this run.
-int runFullScreen(const QString &_sFolder = QString())
+// other screen covered, black or by a book of its own, with the daemon's options for this run
+// when it gives any.
+int runFullScreen(const DaemonOptions &_options = DaemonOptions())
 {
     Pavona1F window;
-    if (!_sFolder.isEmpty())
-        window.setFilePath(_sFolder);
-    const ScreenCoverSet covers(window, onAllScreens(window) ? &window : nullptr);
+    takeOptions(window, _options);
+    const bool bAllScreens = window.saverSettings().bAllScreens;
+    const ScreenCoverSet covers(window, bAllScreens ? &window : nullptr);
     return runLoop(window, true);
 }
 
@@ -81,12 +79,6 @@ int runPreview(const QString &_sHandle)
 }
 
 #ifndef Q_OS_WIN
-void takeFolder(QtBook &_book, const DaemonOptions &_options)
-{
-    if (_options.hasFolder())
-        _book.setFilePath(_options.folder());
-}
-
 // Started by a Linux screen-saver daemon: into its window, which owns all input and whose
 // size the view follows, or full screen as "/s" when it names none.
 int runForDaemon(const QStringList &_listArguments)
@@ -97,14 +89,14 @@ int runForDaemon(const QStringList &_listArguments)
         return 1;
     }
     if (!options.hasWindow())
-        return runFullScreen(options.hasFolder() ? options.folder() : QString());
+        return runFullScreen(options);
     if (!SaverPlatform::hostExists(options.window())) {
         std::fprintf(stderr, "Pavona: %s\n", qPrintable(options.windowError()));
         return 1;
     }
     Pavona2F window(options.window());
     new HostSizeFollower(window, options.window());
-    takeFolder(window, options);
+    takeOptions(window, options);
     return runInHost(window, QString("0x%1").arg(options.window(), 0, 16));
 }
 #endif

@@ -109,12 +109,13 @@ void QtBook::reportBadFolder() const
 
 bool QtBook::writeSettings() const
 {
-    return SettingsFile::writeFilePath(sIniFile, settings.sFilePath);
+    return SettingsFile::write(sIniFile, settingsRead, settings);
 }
 
 void QtBook::readSettings()
 {
-    settings.sFilePath = SettingsFile::readFilePath(sIniFile);
+    settings = SettingsFile::read(sIniFile);
+    settingsRead = settings;
     reportBadFolder();
     askForPages();
 }

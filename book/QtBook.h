@@ -29,7 +29,8 @@ public:
     SaverSettings saverSettings() const { return settings; }
     // Used from the next page turn on, as the folder is.
     void setSaverSettings(const SaverSettings &_settings);
-    // True when the folder reached the settings file.
+    // Writes the folder, and the other settings that differ from what the file held. True
+    // when they reached the settings file.
     bool writeSettings() const;
     // Full path of the settings file, for telling the user which file could not be written.
     QString iniFile() const { return sIniFile; }
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<QImage> pImage;
     // The image folder is its sFilePath.
     SaverSettings settings;
+    // As the settings file gave them, so that only what changed since is written back.
+    SaverSettings settingsRead;
     std::vector<std::unique_ptr<BookLeaf>> vecLeaves;
     std::unique_ptr<PicturePrefetcher> pPrefetcher;
     // Faces that show a numbered page while their picture has not arrived.

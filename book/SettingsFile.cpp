@@ -117,32 +117,58 @@ QString SettingsFile::location(const QString &_sProgramFolder)
     return userFolder() + "/" + kFileName;
 }
 
-QString SettingsFile::readFilePath(const QString &_sIniFile)
+SaverSettings SettingsFile::read(const QString &_sIniFile)
 {
+    SaverSettings settings;
     // Never create the file just by looking for it, and read only a regular file: opening a
     // FIFO or a device waits for a writer, before any window is shown and with input ignored.
     QFile file;
     if (!RegularFile::open(_sIniFile, file))
-        return QString();
+        return settings;
     const QString sWritten = writtenValue(file.readAll());
     file.close();
     // A stray malformed line elsewhere in the file does not spoil a value that was read.
-    QSettings settings(_sIniFile, QSettings::IniFormat);
+    QSettings ini(_sIniFile, QSettings::IniFormat);
     // Editors write UTF-8; the \x escapes of files that Qt wrote without a codec still read.
-    settings.setIniCodec("UTF-8");
-    return meantFolder(settings.value(kFilePathKey).toString(), sWritten);
+    ini.setIniCodec("UTF-8");
+    settings.sFilePath = meantFolder(ini.value(kFilePathKey).toString(), sWritten);
+    for (const SaverSettings::Row &row : SaverSettings::rows()) {
+        // A list ("a,b") or a value of the wrong kind reads as no text, and so as absent.
+        const std::optional<int> value = row.valueOf(ini.value(row.sKey).toString());
+        if (value)
+            row.set(settings, *value);
+    }
+    return settings;
+}
+
+QString SettingsFile::readFilePath(const QString &_sIniFile)
+{
+    return read(_sIniFile).sFilePath;
+}
+
+bool SettingsFile::write(const QString &_sIniFile, const SaverSettings &_settingsRead,
+                         const SaverSettings &_settings)
+{
+    // When the folder cannot be made, QSettings reports the failed write below.
+    QDir().mkpath(QFileInfo(_sIniFile).absolutePath());
+    QSettings ini(_sIniFile, QSettings::IniFormat);
+    // Letters beyond ASCII stay readable for those who edit the file by hand.
+    ini.setIniCodec("UTF-8");
+    ini.setValue(kFilePathKey, _settings.sFilePath);
+    for (const SaverSettings::Row &row : SaverSettings::rows()) {
+        const int iValue = row.get(_settings);
+        if (iValue != row.get(_settingsRead))
+            ini.setValue(row.sKey, row.textOf(iValue));
+    }
+    ini.sync();
+    // A malformed old file is still rewritten with the new value; only a failed read or
+    // write of the file itself means the value did not get there.
+    return ini.status() != QSettings::AccessError;
 }
 
 bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFilePath)
 {
-    // When the folder cannot be made, QSettings reports the failed write below.
-    QDir().mkpath(QFileInfo(_sIniFile).absolutePath());
-    QSettings settings(_sIniFile, QSettings::IniFormat);
-    // Letters beyond ASCII stay readable for those who edit the file by hand.
-    settings.setIniCodec("UTF-8");
-    settings.setValue(kFilePathKey, _sFilePath);
-    settings.sync();
-    // A malformed old file is still rewritten with the new value; only a failed read or
-    // write of the file itself means the value did not get there.
-    return settings.status() != QSettings::AccessError;
+    SaverSettings settings;
+    settings.sFilePath = _sFilePath;
+    return write(_sIniFile, settings, settings);
 }

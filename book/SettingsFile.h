@@ -1,9 +1,12 @@
 #pragma once
 
+#include "SaverSettings.h"
+
 #include <QString>
 
-// The settings file: INI format through QSettings in UTF-8, one string key "FilePath" holding
-// the image folder, written at top level (Qt places it in the section "[General]").
+// The settings file: INI format through QSettings in UTF-8, at top level (Qt places it in the
+// section "[General]"): the string key "FilePath" holding the image folder, and one key for
+// each of SaverSettings::rows().
 class SettingsFile
 {
 public:
@@ -16,6 +19,14 @@ public:
     // meant it when it was written by hand with single backslashes; empty when the file is
     // missing, unreadable or not a regular file, or when no such key could be read.
     static QString readFilePath(const QString &_sIniFile);
+    // Every setting; each that is missing, misspelt or out of bounds keeps its default, and
+    // all are the defaults when the file cannot be read.
+    static SaverSettings read(const QString &_sIniFile);
+    // Stores the folder, also when it is empty, and of the other settings only those that
+    // differ from _settingsRead, so that a value the user did not change stays in the file
+    // as it was written, also a misspelt one. True when the values reached the file.
+    static bool write(const QString &_sIniFile, const SaverSettings &_settingsRead,
+                      const SaverSettings &_settings);
     // Stores _sFilePath, also when it is empty, making the file's folder when it is missing.
     // True when the value reached the file.
     static bool writeFilePath(const QString &_sIniFile, const QString &_sFilePath);

@@ -6,6 +6,8 @@
 #include "book/QtBook.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QtConcurrent>
@@ -113,6 +116,7 @@ QWidget *Pavona3F::createFolderBox()
     pLayout->addWidget(pLineEdit, 0, 1);
     pLayout->addWidget(pButton, 0, 2);
     pLayout->addWidget(createFolderHint(pBox), 1, 0, 1, 3);
+    pLayout->addLayout(createSettingRows(pBox), 2, 0, 1, 3);
     checkFolder(pLineEdit->text());
     return pBox;
 }
@@ -131,6 +135,72 @@ QWidget *Pavona3F::createFolderHint(QWidget *_pParent)
     pHintWatcher = new QFutureWatcher<QString>(this);
     connect(pHintWatcher, SIGNAL(finished()), this, SLOT(slotFolderHint()));
     return pLabelHint;
+}
+
+QLayout *Pavona3F::createSettingRows(QWidget *_pParent)
+{
+    auto *pLayout = new QGridLayout;
+    const std::vector<SaverSettings::Row> &vRows = SaverSettings::rows();
+    for (size_t i = 0; i < vRows.size(); ++i) {
+        const SaverSettings::Row &row = vRows[i];
+        const int iLine = int(i / 2);
+        const int iColumn = int(i % 2) * 2;
+        QWidget *pField = createSettingField(row, _pParent);
+        // A check box carries its own text; another field stands after its label.
+        if (row.kind == SaverSettings::Row::Kind::Flag) {
+            pLayout->addWidget(pField, iLine, iColumn, 1, 2);
+            continue;
+        }
+        auto *pLabel = new QLabel(row.sLabel, _pParent);
+        pLabel->setBuddy(pField);
+        pLayout->addWidget(pLabel, iLine, iColumn);
+        pLayout->addWidget(pField, iLine, iColumn + 1);
+    }
+    return pLayout;
+}
+
+QWidget *Pavona3F::createSettingField(const SaverSettings::Row &_row, QWidget *_pParent)
+{
+    const int iValue = _row.get(pBook->saverSettings());
+    const auto take = [this, &_row](const int &_iValue) { takeSetting(_row, _iValue); };
+    QWidget *pField = nullptr;
+    switch (_row.kind) {
+    case SaverSettings::Row::Kind::Flag: {
+        auto *pCheckBox = new QCheckBox(_row.sLabel, _pParent);
+        pCheckBox->setChecked(iValue != 0);
+        connect(pCheckBox, &QCheckBox::toggled, this, take);
+        pField = pCheckBox;
+        break;
+    }
+    case SaverSettings::Row::Kind::Choice: {
+        auto *pComboBox = new QComboBox(_pParent);
+        for (const SaverSettings::Row::Choice &choice : _row.vChoices)
+            pComboBox->addItem(choice.sLabel);
+        pComboBox->setCurrentIndex(iValue);
+        connect(pComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, take);
+        pField = pComboBox;
+        break;
+    }
+    case SaverSettings::Row::Kind::Number: {
+        auto *pSpinBox = new QSpinBox(_pParent);
+        pSpinBox->setRange(_row.iMin, _row.iMax);
+        pSpinBox->setValue(iValue);
+        connect(pSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, take);
+        pField = pSpinBox;
+        break;
+    }
+    }
+    // Named after its key, for those who look for it (tests, accessibility tools).
+    pField->setObjectName(_row.sKey);
+    return pField;
+}
+
+void Pavona3F::takeSetting(const SaverSettings::Row &_row, const int &_iValue)
+{
+    // As the folder is: from the preview's next turn on, and written only on OK.
+    SaverSettings settings = pBook->saverSettings();
+    _row.set(settings, _iValue);
+    pBook->setSaverSettings(settings);
 }
 
 QWidget *Pavona3F::createButtonBox()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "book/SaverSettings.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -32,6 +34,11 @@ private:
     void fixSize();
     void createOverlay();
     QWidget *createFolderHint(QWidget *_pParent);
+    // One row for each of SaverSettings::rows(), two to a line so that the window stays low.
+    QLayout *createSettingRows(QWidget *_pParent);
+    // The field of _row, showing the preview's value and handing it each change.
+    QWidget *createSettingField(const SaverSettings::Row &_row, QWidget *_pParent);
+    void takeSetting(const SaverSettings::Row &_row, const int &_iValue);
     void checkFolder(const QString &_sFolder);
     void startFolderCheck();
 

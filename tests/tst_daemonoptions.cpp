@@ -12,7 +12,37 @@ private slots:
     void windowId();
     void singleDashDocumented_data();
     void singleDashDocumented();
+    void settingOptions_data();
+    void settingOptions();
+    void settingOptionErrors_data();
+    void settingOptionErrors();
+    void settingsDocumented_data();
+    void settingsDocumented();
 };
+
+namespace
+{
+
+// Each setting as the file writes it, for a readable comparison.
+QString describe(const SaverSettings &_settings)
+{
+    QStringList list{"FilePath=" + _settings.sFilePath};
+    for (const SaverSettings::Row &row : SaverSettings::rows())
+        list << row.sKey + "=" + row.textOf(row.get(_settings));
+    return list.join(' ');
+}
+
+// What the settings file gave before the options: the folder, a shuffle and 30 s turns.
+SaverSettings fromFile()
+{
+    SaverSettings settings;
+    settings.sFilePath = "/file/folder";
+    settings.order = SaverSettings::Order::Shuffle;
+    settings.iSecondsPerTurn = 30;
+    return settings;
+}
+
+} // namespace
 
 void TestDaemonOptions::windowId_data()
 {
@@ -77,6 +107,131 @@ void TestDaemonOptions::singleDashDocumented()
              qPrintable("-" + sName + " is not in the man page"));
     QVERIFY2(read("README.md").contains("`-" + sName + "`"),
              qPrintable("-" + sName + " is not in the README"));
+}
+
+// The settings' options win over the file for this run, whatever their spelling; what they do
+// not name keeps the file's value.
+void TestDaemonOptions::settingOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("sExpected");
+    const QString sFile = describe(fromFile());
+    QTest::newRow("none") << QStringList{"--root"} << sFile;
+    QTest::newRow("as xscreensaver's settings write them")
+        << QStringList{"--root", "--shuffle", "--seconds", "2", "--fit", "whole"}
+        << "FilePath=/file/folder Subfolders=false Order=shuffle SecondsPerTurn=2 Fit=whole "
+           "AllFormats=false AllScreens=false";
+    QTest::newRow("every flag, single dash")
+        << QStringList{"-root", "-subfolders", "-all-formats", "-all-screens", "-fit", "fill"}
+        << "FilePath=/file/folder Subfolders=true Order=shuffle SecondsPerTurn=30 Fit=fill "
+           "AllFormats=true AllScreens=true";
+    QTest::newRow("values after an equals sign")
+        << QStringList{"--window-id", "0x10", "--seconds=3600", "--fit=stretch"}
+        << "FilePath=/file/folder Subfolders=false Order=shuffle SecondsPerTurn=3600 "
+           "Fit=stretch AllFormats=false AllScreens=false";
+    QTest::newRow("with a folder")
+        << QStringList{"--folder", "/run/folder", "--subfolders", "--seconds", "4"}
+        << "FilePath=/run/folder Subfolders=true Order=shuffle SecondsPerTurn=4 Fit=stretch "
+           "AllFormats=false AllScreens=false";
+    QTest::newRow("a value's case") << QStringList{"--root", "--fit", "WHOLE"}
+                                    << "FilePath=/file/folder Subfolders=false Order=shuffle "
+                                       "SecondsPerTurn=30 Fit=whole AllFormats=false "
+                                       "AllScreens=false";
+}
+
+void TestDaemonOptions::settingOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, sExpected);
+    const QStringList listArguments = QStringList{"pavona"} + arguments;
+    QVERIFY(DaemonOptions::isDaemonCommandLine(listArguments));
+    DaemonOptions options;
+    QVERIFY2(options.parse(listArguments, QString()), qPrintable(options.error()));
+    QCOMPARE(describe(options.applied(fromFile())), sExpected);
+}
+
+void TestDaemonOptions::settingsDocumented_data()
+{
+    QTest::addColumn<int>("iRow");
+    const std::vector<SaverSettings::Row> &vRows = SaverSettings::rows();
+    for (size_t i = 0; i < vRows.size(); ++i)
+        QTest::newRow(qPrintable(vRows[i].sKey)) << int(i);
+}
+
+// Every setting reaches xscreensaver's settings, the man page and the README, and its option
+// is taken with one dash as the daemons write it.
+void TestDaemonOptions::settingsDocumented()
+{
+    QFETCH(int, iRow);
+    const SaverSettings::Row &row = SaverSettings::rows().at(size_t(iRow));
+    const auto read = [](const QString &_sPath) {
+        QFile file(QString(PAVONA_SOURCE_DIR) + "/" + _sPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString sOption = "--" + row.sOption;
+    QStringList listArguments{"pavona", "-root", "-" + row.sOption};
+    if (row.optionTakesValue())
+        listArguments << row.textOf(row.defaultValue());
+    DaemonOptions options;
+    QVERIFY2(options.parse(listArguments, QString()), qPrintable(options.error()));
+
+    QStringList listXml;
+    if (row.kind == SaverSettings::Row::Kind::Number)
+        listXml << QString("arg=\"%1 %\"").arg(sOption)
+                << QString("low=\"%1\" high=\"%2\" default=\"%3\"")
+                       .arg(row.iMin)
+                       .arg(row.iMax)
+                       .arg(row.defaultValue());
+    else if (row.optionTakesValue())
+        for (const QString &sValue : row.choiceValues())
+            listXml << QString("arg-set=\"%1 %2\"").arg(sOption, sValue);
+    else
+        listXml << QString("arg-set=\"%1\"").arg(sOption);
+    const QString sXml = read("resources/linux/pavona.xml");
+    for (const QString &sText : listXml)
+        QVERIFY2(sXml.contains(sText), qPrintable(sText + " is not in pavona.xml"));
+
+    const QString sMan = read("resources/linux/pavona.6");
+    const QString sManOption = QString(sOption).replace("-", "\\-");
+    QVERIFY2(sMan.contains(sManOption), qPrintable(sOption + " is not in the man page"));
+    QVERIFY2(sMan.contains(".BR " + row.sKey + " = "),
+             qPrintable(row.sKey + " is not in the man page"));
+    const QString sReadme = read("README.md");
+    QVERIFY2(sReadme.contains("| `" + row.sKey + "` |"),
+             qPrintable(row.sKey + " is not in the README"));
+    QVERIFY2(sReadme.contains("`" + sOption), qPrintable(sOption + " is not in the README"));
+}
+
+// A value that is misspelt or out of bounds is said, as an unknown option is.
+void TestDaemonOptions::settingOptionErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("sError");
+    const QString sSeconds = "\"--seconds\" takes a whole number from 2 to 3600, not \"%1\"";
+    QTest::newRow("seconds too few")
+        << QStringList{"--root", "--seconds", "1"} << sSeconds.arg("1");
+    QTest::newRow("seconds too many")
+        << QStringList{"--root", "--seconds", "3601"} << sSeconds.arg("3601");
+    QTest::newRow("seconds in words")
+        << QStringList{"--root", "--seconds", "ten"} << sSeconds.arg("ten");
+    QTest::newRow("seconds not whole")
+        << QStringList{"--root", "--seconds", "2.5"} << sSeconds.arg("2.5");
+    QTest::newRow("fit misspelt")
+        << QStringList{"--root", "--fit", "hole"}
+        << "\"--fit\" takes \"stretch\", \"whole\" or \"fill\", not \"hole\"";
+    QTest::newRow("seconds without a value")
+        << QStringList{"--root", "--seconds"} << "missing value after \"--seconds\"";
+    QTest::newRow("shuffle takes no value")
+        << QStringList{"--root", "--shuffle=yes"} << "Unexpected value after '--shuffle'.";
+}
+
+void TestDaemonOptions::settingOptionErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, sError);
+    DaemonOptions options;
+    QVERIFY(!options.parse(QStringList{"pavona"} + arguments, QString()));
+    QCOMPARE(options.error(), sError);
 }
 
 QTEST_GUILESS_MAIN(TestDaemonOptions)

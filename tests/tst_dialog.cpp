@@ -12,6 +12,8 @@
 #include "settings/QtOutlinedLabel.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -184,6 +187,53 @@ Q_DECLARE_METATYPE(DialogAction)
 Q_DECLARE_METATYPE(ChooserAction)
 Q_DECLARE_METATYPE(IniObstacle)
 
+namespace
+{
+
+// What the user does to the field of one setting.
+using FieldAction = std::function<void(QWidget *)>;
+
+void clickCheckBox(QWidget *_pField)
+{
+    // On the box itself: the field is wider than its box and text.
+    QTest::mouseClick(_pField, Qt::LeftButton, {}, QPoint(8, _pField->height() / 2));
+}
+
+FieldAction pressDown(const int &_iTimes)
+{
+    return [_iTimes](QWidget *_pField) {
+        for (int i = 0; i < _iTimes; ++i)
+            QTest::keyClick(_pField, Qt::Key_Down);
+    };
+}
+
+FieldAction typeNumber(const QString &_sNumber)
+{
+    return [_sNumber](QWidget *_pField) {
+        QTest::keyClick(_pField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(_pField, _sNumber);
+    };
+}
+
+// The texts a setting's row shows: a check box's own, or the label and then the choices.
+QStringList rowTexts(const Pavona3F &_dialog, QWidget *_pField)
+{
+    if (const auto *pCheckBox = qobject_cast<QCheckBox *>(_pField))
+        return {pCheckBox->text()};
+    QStringList listTexts;
+    for (const QLabel *pLabel : _dialog.findChildren<QLabel *>())
+        if (pLabel->buddy() == _pField)
+            listTexts << pLabel->text();
+    if (const auto *pComboBox = qobject_cast<QComboBox *>(_pField))
+        for (int i = 0; i < pComboBox->count(); ++i)
+            listTexts << pComboBox->itemText(i);
+    return listTexts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FieldAction)
+
 class TestDialog : public QObject
 {
     Q_OBJECT
@@ -210,6 +260,8 @@ private slots:
     void titleLinesOutlined();
     void unwritableSettings_data();
     void unwritableSettings();
+    void settingRows_data();
+    void settingRows();
 
 private:
     void showDialog(Pavona3F &_dialog);
@@ -762,6 +814,86 @@ void TestDialog::unwritableSettings()
     qputenv("XDG_CONFIG_HOME", sConfigHome);
     QTest::qWait(100);
     QCOMPARE(iModals, 1);
+}
+
+// Each setting's row, as the user sees and uses it: its texts, the preview taking the change,
+// and OK writing that setting alone beside the folder, or Cancel writing nothing.
+void TestDialog::settingRows_data()
+{
+    QTest::addColumn<QString>("sKey");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<FieldAction>("change");
+    QTest::addColumn<QString>("sWritten");
+    struct Row {
+        const char *pName;
+        QString sKey;
+        QStringList listTexts;
+        FieldAction change;
+        QString sWritten;
+    };
+    const QStringList listFit{"Pictures:", "Stretched to the page", "Whole, on a white page",
+                              "Filling the page"};
+    const Row vRows[] = {
+        {"sub-folders", "Subfolders", {"Include sub-folders"}, clickCheckBox, "true"},
+        {"order", "Order", {"Order:", "By name", "Shuffled"}, pressDown(1), "shuffle"},
+        {"seconds", "SecondsPerTurn", {"Seconds per turn:"}, typeNumber("30"), "30"},
+        {"seconds, highest", "SecondsPerTurn", {"Seconds per turn:"}, typeNumber("3600"), "3600"},
+        {"seconds, lowest", "SecondsPerTurn", {"Seconds per turn:"}, typeNumber("2"), "2"},
+        {"fit whole", "Fit", listFit, pressDown(1), "whole"},
+        {"fit fill", "Fit", listFit, pressDown(2), "fill"},
+        {"all formats", "AllFormats", {"All picture formats"}, clickCheckBox, "true"},
+        {"all screens", "AllScreens", {"A book on every screen"}, clickCheckBox, "true"},
+    };
+    for (const Row &row : vRows) {
+        QTest::addRow("%s, OK", row.pName)
+            << row.sKey << row.listTexts << row.change << row.sWritten;
+        // Cancel: nothing is written.
+        QTest::addRow("%s, Cancel", row.pName)
+            << row.sKey << row.listTexts << row.change << QString();
+    }
+}
+
+void TestDialog::settingRows()
+{
+    QFETCH(QString, sKey);
+    QFETCH(QStringList, texts);
+    QFETCH(FieldAction, change);
+    QFETCH(QString, sWritten);
+    const QString sFolder = makeFolder(tmp, "pictures");
+    writeIni(sFolder);
+    const QByteArray before = readBytes(iniPath());
+    Pavona3F dialog;
+    showDialog(dialog);
+    const DialogParts parts = partsOf(dialog);
+    auto *pField = dialog.findChild<QWidget *>(sKey);
+    QVERIFY(pField);
+    QCOMPARE(rowTexts(dialog, pField), texts);
+    const SaverSettings settingsBefore = parts.pBook->saverSettings();
+    QCOMPARE(settingsBefore, SettingsFile::read(iniPath()));
+
+    pField->setFocus();
+    change(pField);
+    // The preview has it at once; only this setting differs.
+    QVERIFY(parts.pBook->saverSettings() != settingsBefore);
+    const std::vector<SaverSettings::Row> &vRows = SaverSettings::rows();
+    for (const SaverSettings::Row &row : vRows)
+        if (row.sKey != sKey)
+            QCOMPARE(row.get(parts.pBook->saverSettings()), row.get(settingsBefore));
+
+    QTest::mouseClick(sWritten.isEmpty() ? parts.pCancel : parts.pOk, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    if (sWritten.isEmpty()) {
+        QCOMPARE(readBytes(iniPath()), before);
+        return;
+    }
+    const QSettings settings(iniPath(), QSettings::IniFormat);
+    QCOMPARE(settings.value("FilePath").toString(), sFolder);
+    QVERIFY2(settings.value(sKey).toString() == sWritten, readBytes(iniPath()).constData());
+    QStringList listExpected{"FilePath", sKey};
+    QStringList listKeys = settings.allKeys();
+    listExpected.sort();
+    listKeys.sort();
+    QCOMPARE(listKeys, listExpected);
 }
 
 int main(int argc, char *argv[])

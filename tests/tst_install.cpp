@@ -241,10 +241,12 @@ private slots:
     void xscreensaverList();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
+    void xscreensaverPassesSettings();
     void mateRunsIt();
 
 private:
-    void runUnderXscreensaver(const int &_iScreens);
+    // Runs Pavona with _sOptions after "--root" as the user's one saver.
+    void runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions = QByteArray());
 
     QTemporaryDir stageDir;
 };
@@ -302,8 +304,7 @@ void TestInstall::stagedFiles_data()
                                                 "pavona --remove-from-xscreensaver"}
                                  << QStringList();
     QTest::newRow("copyright")
-        << "usr/share/doc/pavona/copyright"
-        << FileCheck(&checkText)
+        << "usr/share/doc/pavona/copyright" << FileCheck(&checkText)
         << QStringList{"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
                        "\nFiles: *\n", "\nLicense: GPL-3+\n",
                        "either version 3 of the License, or\n (at your option) any later version.",
@@ -365,6 +366,11 @@ void TestInstall::debianPackage()
     for (const char *pPackage :
          {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1"})
         QVERIFY2(sDepends.contains(pPackage), sDepends.constData());
+    // Qt's extra image plugins, for the pictures that AllFormats shows.
+    const QByteArray sRecommends = run("dpkg-deb", {"-f", sPackage, "Recommends"}).sOutput;
+    for (const char *pPackage :
+         {"libgl1-mesa-dri", "qt5-image-formats-plugins", "kimageformat-plugins"})
+        QVERIFY2(sRecommends.contains(pPackage), sRecommends.constData());
     // A maintainer that names nobody, or an address of the documentation's examples, is no one
     // to ask.
     const QByteArray sMaintainer = run("dpkg-deb", {"-f", sPackage, "Maintainer"}).sOutput;
@@ -586,7 +592,14 @@ void TestInstall::xscreensaverOnTwoScreens()
     runUnderXscreensaver(2);
 }
 
-void TestInstall::runUnderXscreensaver(const int &_iScreens)
+// The settings' options as xscreensaver's settings for Pavona write them: they reach the saver,
+// which takes them and shows its pictures.
+void TestInstall::xscreensaverPassesSettings()
+{
+    runUnderXscreensaver(1, " --shuffle --seconds 2 --fit whole");
+}
+
+void TestInstall::runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions)
 {
     XHarness x;
     QVERIFY(x.isValid());
@@ -613,7 +626,7 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
         {"\nunfade:\t\tTrue\n", "\nunfade:\t\tFalse\n"},
         {"\nsplash:\t\tTrue\n", "\nsplash:\t\tFalse\n"},
         {"\nselected:\t-1\n", "\nselected:\t" + QByteArray::number(iPavona) + "\n"},
-        {"\tpavona --root", "\t" + sProgram.toUtf8() + " --root"}};
+        {"\tpavona --root", "\t" + sProgram.toUtf8() + " --root" + _sOptions}};
     for (const auto &change : changes) {
         QVERIFY2(sAfter.contains(change.first), change.first.constData());
         sAfter.replace(change.first, change.second);
@@ -625,6 +638,13 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens)
     startAndActivateXscreensaver(user, daemon);
 
     QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), _iScreens, kStartTimeoutMs);
+    for (const qint64 iPid : processesOf(sProgram)) {
+        const QByteArray sCommand =
+            readFile(QString("/proc/%1/cmdline").arg(iPid)).replace('\0', ' ');
+        QVERIFY2(sCommand.contains(" --root" + _sOptions + " ") ||
+                     sCommand.endsWith(" --root" + _sOptions),
+                 sCommand.constData());
+    }
     for (int iScreen = 0; iScreen < _iScreens; ++iScreen) {
         QImage screen;
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -62,6 +62,10 @@ private slots:
     void settingsLocation();
     void settingsAtStart_data();
     void settingsAtStart();
+    void settingsRead_data();
+    void settingsRead();
+    void settingsWriteChanged_data();
+    void settingsWriteChanged();
 };
 
 void TestSettings::settingsRoundTrip_data()
@@ -405,6 +409,157 @@ void TestSettings::settingsAtStart()
     QVERIFY(x.pressKey(kKeysymA));
     QVERIFY2(saver.waitForExit(), saver.standardError().constData());
     QCOMPARE(saver.exitCode(), 0);
+}
+
+namespace
+{
+
+// _settings with what _listKeyValues ("Key", "value", ...) sets, through the table's own
+// setters, so that a row names the value it expects rather than a field.
+SaverSettings settingsWith(SaverSettings settings, const QString &_sFilePath,
+                           const QStringList &_listKeyValues)
+{
+    settings.sFilePath = _sFilePath;
+    for (int i = 0; i + 1 < _listKeyValues.size(); i += 2)
+        for (const SaverSettings::Row &row : SaverSettings::rows())
+            if (row.sKey == _listKeyValues.at(i))
+                row.set(settings, *row.valueOf(_listKeyValues.at(i + 1)));
+    return settings;
+}
+
+// Each setting's key and value as the file would write it, for a readable failure.
+QString describe(const SaverSettings &_settings)
+{
+    QStringList list{"FilePath=" + _settings.sFilePath};
+    for (const SaverSettings::Row &row : SaverSettings::rows())
+        list << row.sKey + "=" + row.textOf(row.get(_settings));
+    return list.join(' ');
+}
+
+} // namespace
+
+// What the file holds becomes the settings; whatever is out of bounds, misspelt or missing
+// is the default, and the file stays as it was.
+void TestSettings::settingsRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList listDefaults;
+    QTest::newRow("only the folder") << QByteArray("[General]\nFilePath=/p\n") << listDefaults;
+    QTest::newRow("every setting")
+        << QByteArray("[General]\nFilePath=/p\nSubfolders=true\nOrder=shuffle\n"
+                      "SecondsPerTurn=30\nFit=whole\nAllFormats=true\nAllScreens=true\n")
+        << QStringList{"Subfolders", "true",  "Order",      "shuffle", "SecondsPerTurn", "30",
+                       "Fit",        "whole", "AllFormats", "true",    "AllScreens",     "true"};
+    QTest::newRow("flags written false")
+        << QByteArray("[General]\nFilePath=/p\nSubfolders=false\nAllFormats=false\n")
+        << listDefaults;
+    QTest::newRow("fill") << QByteArray("[General]\nFilePath=/p\nFit=fill\n")
+                          << QStringList{"Fit", "fill"};
+    QTest::newRow("name order") << QByteArray("[General]\nFilePath=/p\nOrder=name\n")
+                                << listDefaults;
+    QTest::newRow("lowest seconds") << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=2\n")
+                                    << QStringList{"SecondsPerTurn", "2"};
+    QTest::newRow("highest seconds") << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=3600\n")
+                                     << QStringList{"SecondsPerTurn", "3600"};
+    QTest::newRow("case and blanks ignored")
+        << QByteArray("[General]\nFilePath=/p\nFit = Fill \nSubfolders=TRUE\n")
+        << QStringList{"Fit", "fill", "Subfolders", "true"};
+    QTest::newRow("seconds too few")
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=1\n") << listDefaults;
+    QTest::newRow("seconds too many")
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=3601\n") << listDefaults;
+    QTest::newRow("seconds beyond int")
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=99999999999\n") << listDefaults;
+    QTest::newRow("seconds not whole")
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=4.5\n") << listDefaults;
+    QTest::newRow("seconds negative")
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=-30\n") << listDefaults;
+    QTest::newRow("seconds as a list")
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=30,40\n") << listDefaults;
+    QTest::newRow("seconds in words")
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=thirty\n") << listDefaults;
+    QTest::newRow("misspelt choices and flags")
+        << QByteArray("[General]\nFilePath=/p\nOrder=random\nFit=hole\nSubfolders=yes\n"
+                      "AllFormats=1\nAllScreens=\n")
+        << listDefaults;
+    QTest::newRow("keys in another section")
+        << QByteArray("[General]\nFilePath=/p\n[Other]\nFit=fill\nSecondsPerTurn=30\n")
+        << listDefaults;
+    QTest::newRow("one good beside bad ones")
+        << QByteArray("[General]\nFilePath=/p\nFit=fil\nSecondsPerTurn=60\nOrder=\n")
+        << QStringList{"SecondsPerTurn", "60"};
+}
+
+void TestSettings::settingsRead()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(PictureFixtures::writeBytes(sIni, content));
+    const SaverSettings settings = SettingsFile::read(sIni);
+    QCOMPARE(describe(settings), describe(settingsWith(SaverSettings(), "/p", expected)));
+    QCOMPARE(SettingsFile::readFilePath(sIni), QString("/p"));
+
+    QFile file(sIni);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+// Only what changed against what was read is written: a value left alone stays as it was
+// written, a misspelt one included, and the folder is written as always.
+void TestSettings::settingsWriteChanged_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::addColumn<QStringList>("absentKeys");
+    const QStringList listKept{"FilePath=/new", "Order=shuffle", "Fit=hole", "SecondsPerTurn=1"};
+    const QStringList listNew{"Subfolders", "AllFormats", "AllScreens"};
+    QTest::newRow("nothing changed") << QStringList() << listKept << listNew;
+    QTest::newRow("a flag turned on")
+        << QStringList{"Subfolders", "true"} << listKept + QStringList{"Subfolders=true"}
+        << QStringList{"AllFormats", "AllScreens"};
+    QTest::newRow("a choice back to its default")
+        << QStringList{"Order", "name"}
+        << QStringList{"FilePath=/new", "Order=name", "Fit=hole", "SecondsPerTurn=1"} << listNew;
+    QTest::newRow("a misspelt value replaced")
+        << QStringList{"Fit", "whole"}
+        << QStringList{"FilePath=/new", "Order=shuffle", "Fit=whole", "SecondsPerTurn=1"}
+        << listNew;
+    QTest::newRow("every setting")
+        << QStringList{"Subfolders", "true", "Order",      "name", "SecondsPerTurn", "3600",
+                       "Fit",        "fill", "AllFormats", "true", "AllScreens",     "true"}
+        << QStringList{"FilePath=/new",       "Order=name",      "Fit=fill",
+                       "SecondsPerTurn=3600", "Subfolders=true", "AllFormats=true",
+                       "AllScreens=true"}
+        << QStringList();
+}
+
+void TestSettings::settingsWriteChanged()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, expectedLines);
+    QFETCH(QStringList, absentKeys);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(PictureFixtures::writeBytes(
+        sIni, "[General]\nFilePath=/old\nOrder=shuffle\nFit=hole\nSecondsPerTurn=1\n"));
+    const SaverSettings settingsRead = SettingsFile::read(sIni);
+    const SaverSettings settings = settingsWith(settingsRead, "/new", changes);
+    QVERIFY(SettingsFile::write(sIni, settingsRead, settings));
+
+    QFile file(sIni);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList listLines = QString::fromUtf8(file.readAll()).split('\n');
+    for (const QString &sLine : expectedLines)
+        QVERIFY2(listLines.contains(sLine), qPrintable(sLine + " in " + listLines.join('|')));
+    for (const QString &sKey : absentKeys)
+        QVERIFY2(listLines.filter(QRegularExpression("^" + sKey + "=")).isEmpty(),
+                 qPrintable(sKey));
+    QCOMPARE(describe(SettingsFile::read(sIni)), describe(settings));
 }
 
 QTEST_MAIN(TestSettings)
