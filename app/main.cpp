@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
-#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
