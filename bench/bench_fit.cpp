@@ -2,6 +2,7 @@
 // Markdown table. Run under an X server of 1920 x 1080:
 //   PAVONA_TEST_SCREEN=1920x1080x24 tests/with-xvfb.sh build/bench/bench_fit
 #include "BenchBook.h"
+#include "BenchTiming.h"
 #include "PictureFixtures.h"
 #include "ScreenFrames.h"
 
@@ -32,27 +33,9 @@ constexpr int kCpuFrom = 20;
 constexpr int kCpuFrames = 70;
 constexpr int kCpuWindows = 3;
 
-double median(std::vector<double> _vSamples)
-{
-    if (_vSamples.empty())
-        return -1;
-    std::sort(_vSamples.begin(), _vSamples.end());
-    return _vSamples[_vSamples.size() / 2];
-}
-
 void progress(const QString &_sText)
 {
     std::fprintf(stderr, "%s\n", qPrintable(_sText));
-}
-
-void waitUntil(const QElapsedTimer &_clock, const qint64 &_iMs)
-{
-    const qint64 iLeft = _iMs - _clock.elapsed();
-    if (iLeft <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(int(iLeft), Qt::PreciseTimer, &loop, SLOT(quit()));
-    loop.exec();
 }
 
 double processCpuSeconds()
@@ -92,13 +75,13 @@ TurnCost measureTurns(const QString &_sFolder, const SaverSettings::Fit &_fit)
     clock.start();
     int iTurnsSeen = 0;
     for (int i = 0; iTurnsSeen <= kTimedTurns; ++i) {
-        waitUntil(clock, qint64(i) * kFrameIntervalMs);
+        BenchTiming::waitUntil(clock, qint64(i) * kFrameIntervalMs);
         const bool bTurn = BenchBook::isNextFrameTurn();
         const double dMs = ScreenFrames::paint(book);
         if (bTurn && iTurnsSeen++ > 0)
             vTurn.push_back(dMs);
     }
-    cost.dTurnMedianMs = median(vTurn);
+    cost.dTurnMedianMs = BenchTiming::median(vTurn);
     cost.dTurnMaxMs = *std::max_element(vTurn.begin(), vTurn.end());
     const PicturePrefetcher::Source source{book.saverSettings(), book.pageSize()};
     std::vector<double> vDecode;
@@ -108,7 +91,7 @@ TurnCost measureTurns(const QString &_sFolder, const SaverSettings::Fit &_fit)
         PicturePrefetcher::decode(QDir(_sFolder).filePath(sName), source);
         vDecode.push_back(timer.nsecsElapsed() / 1e6);
     }
-    cost.dDecodeMs = median(vDecode);
+    cost.dDecodeMs = BenchTiming::median(vDecode);
     return cost;
 }
 
@@ -135,7 +118,7 @@ double measureCpu(const QString &_sFolder, const int &_iSeconds)
         waitForFrame(kCpuFrom + kCpuFrames);
         vCores.push_back((processCpuSeconds() - dStart) / (clock.nsecsElapsed() / 1e9));
     }
-    return median(vCores);
+    return BenchTiming::median(vCores);
 }
 
 } // namespace

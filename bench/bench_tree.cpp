@@ -3,6 +3,7 @@
 // picture is ready against a flat folder of 20, and whether the book's ticks and turns keep
 // their time while the tree is listed.
 // Run under an X server: tests/with-xvfb.sh build/bench/bench_tree
+#include "BenchTiming.h"
 #include "PictureFixtures.h"
 #include "ProcessMemory.h"
 #include "ScreenFrames.h"
@@ -83,12 +84,6 @@ bool makeTree(const QString &_sRoot)
                               kPicturesPerEvent))
                 return false;
     return true;
-}
-
-double median(std::vector<double> _vValues)
-{
-    std::sort(_vValues.begin(), _vValues.end());
-    return _vValues.empty() ? -1 : _vValues[_vValues.size() / 2];
 }
 
 SaverSettings settingsFor(const QString &_sFolder, const bool &_bSubfolders)
@@ -223,16 +218,16 @@ int main(int argc, char *argv[])
     std::printf("| Measure | Figure |\n| --- | --- |\n");
     std::printf("| Listing %d pictures in %d folders, background, ms (median of %d) | %s |\n",
                 iFiles, kYears * (kEventsPerYear + 1) + 1, kRuns,
-                qPrintable(figure(median(vListingMs))));
+                qPrintable(figure(BenchTiming::median(vListingMs))));
     std::printf("| Look at the tree's folders for changes, ms | %s |\n",
-                qPrintable(figure(median(vCheckMs), 1)));
+                qPrintable(figure(BenchTiming::median(vCheckMs), 1)));
     std::printf(
         "| Memory with the tree listed: heap held / resident peak growth, MiB | %s / %s |\n",
         qPrintable(figure(iHeldKiB / 1024.0, 1)), qPrintable(figure(iPeakKiB / 1024.0, 1)));
     std::printf(
         "| Request to page 0's picture: tree / flat folder of %d, ms (median) | %s / %s |\n",
-        kFlatPictures, qPrintable(figure(median(vTreeFirstMs), 1)),
-        qPrintable(figure(median(vFlatFirstMs), 1)));
+        kFlatPictures, qPrintable(figure(BenchTiming::median(vTreeFirstMs), 1)),
+        qPrintable(figure(BenchTiming::median(vFlatFirstMs), 1)));
     std::printf("| Longest GUI tick late from the start, tree / flat, ms | %s / %s |\n",
                 qPrintable(figure(tree.dLongestBlockMs, 1)),
                 qPrintable(figure(flat.dLongestBlockMs, 1)));

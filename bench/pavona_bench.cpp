@@ -2,6 +2,7 @@
 // printed as a Markdown table. Run under an X server of 1920 x 1080:
 //   PAVONA_TEST_SCREEN=1920x1080x24 tests/with-xvfb.sh build/bench/pavona_bench
 #include "BenchBook.h"
+#include "BenchTiming.h"
 #include "EmptyView.h"
 #include "PictureFixtures.h"
 #include "ProcessMemory.h"
@@ -91,35 +92,10 @@ struct Results {
     double dTurnLateMaxMs = -1;
 };
 
-double percentile(std::vector<double> _vSamples, const double &_dFraction)
-{
-    if (_vSamples.empty())
-        return -1;
-    std::sort(_vSamples.begin(), _vSamples.end());
-    const size_t iIndex = size_t(_dFraction * double(_vSamples.size() - 1) + 0.5);
-    return _vSamples[std::min(iIndex, _vSamples.size() - 1)];
-}
-
-double median(const std::vector<double> &_vSamples)
-{
-    return percentile(_vSamples, 0.5);
-}
-
 void progress(const QString &_sText)
 {
     std::fprintf(stderr, "%s %s\n", qPrintable(QTime::currentTime().toString("HH:mm:ss")),
                  qPrintable(_sText));
-}
-
-// Lets the event loop run until _iMs on _clock, as an idle GUI thread between frames would.
-void waitUntil(const QElapsedTimer &_clock, const qint64 &_iMs)
-{
-    const qint64 iLeft = _iMs - _clock.elapsed();
-    if (iLeft <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(int(iLeft), Qt::PreciseTimer, &loop, SLOT(quit()));
-    loop.exec();
 }
 
 bool makeFolder(const QString &_sPath, const QSize &_size, const char *_pSuffix,
@@ -161,7 +137,7 @@ void measurePageImages(const Folder &_folder, Results &_results)
             book.pageImage(page);
             vPage.push_back(timer.nsecsElapsed() / 1e6);
         }
-    _results.dPageImageMs = median(vPage);
+    _results.dPageImageMs = BenchTiming::median(vPage);
     std::vector<double> vPlain;
     for (const QString &sFile : picturePaths(_folder)) {
         timer.start();
@@ -169,7 +145,7 @@ void measurePageImages(const Folder &_folder, Results &_results)
         picture.load(sFile);
         vPlain.push_back(timer.nsecsElapsed() / 1e6);
     }
-    _results.dPlainDecodeMs = median(vPlain);
+    _results.dPlainDecodeMs = BenchTiming::median(vPlain);
 }
 
 // Frames at the repaint rate of the saver, the turns among them timed apart from the rest.
@@ -187,7 +163,7 @@ bool measureTurns(const Folder &_folder, const int &_iTurns, Results &_results, 
     clock.start();
     int iTurnsSeen = 0;
     for (int i = 0; iTurnsSeen <= _iTurns; ++i) {
-        waitUntil(clock, qint64(i) * kFrameIntervalMs);
+        BenchTiming::waitUntil(clock, qint64(i) * kFrameIntervalMs);
         const bool bTurn = BenchBook::isNextFrameTurn();
         const double dMs = ScreenFrames::paint(book);
         if (bTurn && iTurnsSeen++ > 0)
@@ -195,9 +171,9 @@ bool measureTurns(const Folder &_folder, const int &_iTurns, Results &_results, 
         else if (!bTurn)
             vSteady.push_back(dMs);
     }
-    _results.dSteadyMedianMs = median(vSteady);
-    _results.dSteadyP99Ms = percentile(vSteady, 0.99);
-    _results.dTurnMedianMs = median(vTurn);
+    _results.dSteadyMedianMs = BenchTiming::median(vSteady);
+    _results.dSteadyP99Ms = BenchTiming::percentile(vSteady, 0.99);
+    _results.dTurnMedianMs = BenchTiming::median(vTurn);
     _results.dTurnMaxMs = vTurn.empty() ? -1 : *std::max_element(vTurn.begin(), vTurn.end());
     const auto isLate = [](const double &_dMs) { return _dMs > kFrameIntervalMs; };
     _results.iLateFrames = int(std::count_if(vSteady.begin(), vSteady.end(), isLate) +
@@ -270,7 +246,7 @@ long settledResidentKiB(std::vector<long> &_vSamples)
     _vSamples.push_back(ProcessMemory::residentKiB());
     std::vector<double> vLast(_vSamples.end() - std::min<size_t>(10, _vSamples.size()),
                               _vSamples.end());
-    return long(median(vLast));
+    return long(BenchTiming::median(vLast));
 }
 
 // Frames of a widget that only clears, at the repaint rate: what any frame costs here.
@@ -283,10 +259,10 @@ double measureEmptyFrame(const int &_iFrames)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < _iFrames; ++i) {
-        waitUntil(clock, qint64(i) * kFrameIntervalMs);
+        BenchTiming::waitUntil(clock, qint64(i) * kFrameIntervalMs);
         vMs.push_back(ScreenFrames::paint(view));
     }
-    return median(vMs);
+    return BenchTiming::median(vMs);
 }
 
 // Turns as fast as they go. Every frame goes through the book, but only the turn's frame
@@ -370,7 +346,7 @@ double medianStart(const std::function<std::unique_ptr<SaverProcess>()> &_makePr
     std::vector<double> vMs;
     for (int run = 0; run < kStartRuns; ++run)
         vMs.push_back(measureStartOnce(*_makeProgram(), _listArguments, x));
-    return median(vMs);
+    return BenchTiming::median(vMs);
 }
 
 double measureStart(const Folder &_folder)
@@ -413,10 +389,10 @@ bool measureSchedule(const Folder &_folder, const int &_iTurns, Results &_result
     clock.start();
     const qint64 iLimitMs = qint64(_iTurns + 3) * QtBook::kFramesPerTurn * kFrameIntervalMs * 2;
     while (turnsSeen() < 1 && clock.elapsed() < iLimitMs)
-        waitUntil(clock, clock.elapsed() + 100);
+        BenchTiming::waitUntil(clock, clock.elapsed() + 100);
     book.clearTicks();
     while (turnsSeen() < _iTurns + 1 && clock.elapsed() < iLimitMs)
-        waitUntil(clock, clock.elapsed() + 100);
+        BenchTiming::waitUntil(clock, clock.elapsed() + 100);
     const std::vector<TimedBook::Tick> vTicks = book.ticks();
     std::vector<double> vTurnStarts;
     int iLate = 0;
