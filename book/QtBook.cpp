@@ -30,7 +30,8 @@ constexpr int kLargestPageHeight = 3072;
 QSize pageSizeFor(const double &_dHeight, const int &_iMaxTexture)
 {
     const int iLargest = std::max(kPageHeight, std::min(kLargestPageHeight, _iMaxTexture) / 3 * 3);
-    const int iNeeded = int(std::ceil(_dHeight / 3.0)) * 3;
+    // A height of exactly 750 pixels comes out a hair over it.
+    const int iNeeded = int(std::ceil(_dHeight / 3.0 - 1e-6)) * 3;
     const int iHeight = std::min(std::max(iNeeded, kPageHeight), iLargest);
     return QSize(iHeight / 3 * 2, iHeight);
 }
