@@ -32,6 +32,7 @@ private slots:
     void turnScheduleInTicks();
     void pageFollowsViewSize_data();
     void pageFollowsViewSize();
+    void pageCountsDevicePixels();
 };
 
 // Frames counted from the first painted one; every 100th prepares a turn whose flip is
@@ -371,6 +372,17 @@ void TestBook::pageFollowsViewSize()
     QCOMPARE(qGray(page.pixel(sizePage.width() / 2, 0)), 0);
     QCOMPARE(qGray(page.pixel(0, sizePage.height() / 3)), 0);
     QCOMPARE(qGray(page.pixel(iOutline + 1, sizePage.height() / 3)), 255);
+}
+
+// Run with Qt scaling the screen by two: a view of 1280 x 720 is 2560 x 1440 device pixels,
+// and its page is 1024 of them high.
+void TestBook::pageCountsDevicePixels()
+{
+    BookProbe book(QSize(1280, 720));
+    book.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&book));
+    QCOMPARE(book.devicePixelRatioF(), 2.0);
+    QCOMPARE(book.pageSize(), QSize(684, 1026));
 }
 
 QTEST_MAIN(TestBook)
