@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -419,6 +420,14 @@ bool measureSchedule(const Folder &_folder, const int &_iTurns, Results &_result
     return true;
 }
 
+// The size of the screen the book fills, "1920 x 1080": the pages follow it.
+QString screenText()
+{
+    const QScreen *pScreen = QGuiApplication::primaryScreen();
+    const QSize size = pScreen->size() * pScreen->devicePixelRatio();
+    return QString("%1 x %2").arg(size.width()).arg(size.height());
+}
+
 QString figure(const double &_dValue, const int &_iDecimals = 1)
 {
     return _dValue < 0 ? QString("–") : QString::number(_dValue, 'f', _iDecimals);
@@ -441,9 +450,9 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
                 const QString &_sRenderer, const int &_iTurns, const double &_dEmptyFrameMs,
                 const double &_dStartFloorMs)
 {
-    std::printf("Run %s on %s, book 1920 x 1080, %d cores; times in ms, memory in MiB.\n",
+    std::printf("Run %s on %s, book %s, %d cores; times in ms, memory in MiB.\n",
                 qPrintable(QDate::currentDate().toString(Qt::ISODate)), qPrintable(_sRenderer),
-                QThread::idealThreadCount());
+                qPrintable(screenText()), QThread::idealThreadCount());
     std::printf("A full-screen QOpenGLWidget that only clears takes %s ms a frame (median of "
                 "%d): Qt's composition and the swap, the floor under every frame.\n",
                 qPrintable(figure(_dEmptyFrameMs)), kEmptyFrames);
@@ -499,7 +508,7 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
         return r.iLateFrames < 0 ? QString("–")
                                  : QString("%1 of %2").arg(r.iLateFrames).arg(r.iTimedFrames);
     });
-    row("CPU, saver 1920 x 1080 on its timer, cores",
+    row("CPU, saver " + screenText() + " on its timer, cores",
         [](const Results &r) { return figure(r.dCpuSaver, 3); });
     row("CPU, preview 1280 x 720 on its timer, cores",
         [](const Results &r) { return figure(r.dCpuPreview, 3); });

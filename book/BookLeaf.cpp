@@ -99,6 +99,14 @@ void replaceTexture(std::unique_ptr<QOpenGLTexture> &_pTexture, const QImage &_i
 BookLeaf::BookLeaf() = default;
 BookLeaf::~BookLeaf() = default;
 
+std::vector<SpaceVector> BookLeaf::restingCorners()
+{
+    std::vector<SpaceVector> vCorners;
+    for (const FaceVertex &v : kFrontFace)
+        vCorners.emplace_back(v.x, v.y, v.z);
+    return vCorners;
+}
+
 void BookLeaf::draw()
 {
     glColor3d(1.0, 1.0, 1.0);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "view3d/SpaceVector.h"
+
 #include <memory>
+#include <vector>
 
 class QImage;
 class QOpenGLTexture;
@@ -32,6 +35,10 @@ public:
     void setFront(const QImage &_image);
     void setBack(const QImage &_image);
     void setUnder(const QImage &_image);
+
+    // The corners of a leaf resting on the right, in the order top and bottom of the spine,
+    // bottom and top of the outer edge.
+    static std::vector<SpaceVector> restingCorners();
 
 private:
     bool bFlipping = false;

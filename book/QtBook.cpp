@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QLineF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include <GL/gl.h>
 
@@ -24,6 +26,20 @@ constexpr int kFramesPerSecond = 25;
 // The times a turn can take, in seconds; anything else is taken as the nearest.
 constexpr int kMinSecondsPerTurn = 2;
 constexpr int kMaxSecondsPerTurn = 3600;
+// A page of 2048 x 3072 pixels at the most: the height of a 4K screen and more.
+constexpr int kLargestPageHeight = 3072;
+
+// The page image for a page _dHeight device pixels high on screen: 2:3, as high as the
+// screen shows it in whole steps of 2 x 3 pixels, never smaller than a page always was and
+// never beyond _iMaxTexture.
+QSize pageSizeFor(const double &_dHeight, const int &_iMaxTexture)
+{
+    const int iLargest = std::max(kPageHeight, std::min(kLargestPageHeight, _iMaxTexture) / 3 * 3);
+    // A height of exactly 750 pixels comes out a hair over it.
+    const int iNeeded = int(std::ceil(_dHeight / 3.0 - 1e-6)) * 3;
+    const int iHeight = std::min(std::max(iNeeded, kPageHeight), iLargest);
+    return QSize(iHeight / 3 * 2, iHeight);
+}
 } // namespace
 
 int QtBook::iFrameCount = 0;
@@ -31,7 +47,8 @@ int QtBook::iFrameCount = 0;
 QtBook::QtBook(QWidget *parent)
     : QtWidgetGL(parent), sIniFile(SettingsFile::location(QCoreApplication::applicationDirPath())),
       pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32)),
-      pPrefetcher(std::make_unique<PicturePrefetcher>()), iFramesOwn(iFrameCount)
+      sizePage(kPageWidth, kPageHeight), pPrefetcher(std::make_unique<PicturePrefetcher>()),
+      iFramesOwn(iFrameCount)
 {
     vecLeaves.push_back(std::make_unique<BookLeaf>());
     vecLeaves.push_back(std::make_unique<BookLeaf>());
@@ -74,9 +91,34 @@ void QtBook::setSaverSettings(const SaverSettings &_settings)
     askForPages();
 }
 
-QSize QtBook::pageSize() const
+double QtBook::pageHeightOnScreen() const
 {
-    return QSize(kPageWidth, kPageHeight);
+    const std::vector<SpaceVector> vCorners = BookLeaf::restingCorners();
+    const auto onScreen = [this](const SpaceVector &_a, const SpaceVector &_b) {
+        return QLineF(devicePosition(_a), devicePosition(_b)).length();
+    };
+    return std::max(onScreen(vCorners[0], vCorners[1]), onScreen(vCorners[3], vCorners[2]));
+}
+
+void QtBook::followViewSize()
+{
+    const int iMaxTexture = iMaxTextureSize > 0 ? iMaxTextureSize : kLargestPageHeight;
+    const QSize sizeNew = pageSizeFor(pageHeightOnScreen(), iMaxTexture);
+    if (sizeNew == sizePage)
+        return;
+    sizePage = sizeNew;
+    // Before the first page is shown its picture is wanted at once; later the next turn's
+    // pictures are made again once the book rests, and the pages on screen keep theirs.
+    if (iPage == 0)
+        askForPages();
+    else
+        bAskAhead = true;
+}
+
+void QtBook::resizeEvent(QResizeEvent *_pEvent)
+{
+    QtWidgetGL::resizeEvent(_pEvent);
+    followViewSize();
 }
 
 int QtBook::framesPerTurn() const
@@ -129,6 +171,8 @@ void QtBook::initializeGL()
 {
     QtWidgetGL::initializeGL();
     glEnable(GL_TEXTURE_2D);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &iMaxTextureSize);
+    followViewSize();
     iFramesAtRest = 0;
     // The leaf that the spread's turns take as resting right: leaf 0 from page 0.
     BookLeaf &leaf = *vecLeaves[(iPage / 2) % 2];
@@ -334,9 +378,13 @@ void QtBook::paintNumberedPage(const int &_iPage)
     font.setStyle(QFont::StyleItalic);
     font.setPixelSize(2 * logicalDpiY());
     QPainter painter(pImage.get());
+    // Drawn as on a page of 500 x 750, only with more pixels on a larger one.
+    const double dScale = double(pImage->height()) / kPageHeight;
+    painter.scale(dScale, dScale);
+    const QRect rectPage(0, 0, kPageWidth, kPageHeight);
     painter.setFont(font);
     painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
     painter.setPen(QPen(QColor(Qt::black)));
-    painter.drawRect(pImage->rect());
-    painter.drawText(pImage->rect(), Qt::AlignCenter, QString::number(_iPage));
+    painter.drawRect(rectPage);
+    painter.drawText(rectPage, Qt::AlignCenter, QString::number(_iPage));
 }

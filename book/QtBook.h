@@ -45,10 +45,13 @@ public:
     // Every this many frames a leaf turns, unless the settings ask for another time.
     static constexpr int kFramesPerTurn = 100;
     // The size of a page image: what a picture is made for and a numbered page painted at.
-    QSize pageSize() const;
+    // It follows the height the page takes on screen, in device pixels, from 500 x 750 up to
+    // 2048 x 3072 or the largest texture the driver takes.
+    QSize pageSize() const { return sizePage; }
 
 protected:
     void initializeGL() override;
+    void resizeEvent(QResizeEvent *_pEvent) override;
     void drawScene() override;
     // Refills the one page image for page _iPage, reading the folder there and then (for
     // tests and measurements; the running book never waits so); valid until the next call.
@@ -85,11 +88,18 @@ private:
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
     void watchFolder();
     int framesPerTurn() const;
+    // How many device pixels high a resting page is on screen.
+    double pageHeightOnScreen() const;
+    // Gives new pages the size that the view's size asks for, from the next turn on.
+    void followViewSize();
     PicturePrefetcher::Source pictureSource() const;
 
     QString sIniFile;
     int iPage = 0;
     std::unique_ptr<QImage> pImage;
+    QSize sizePage;
+    // Unknown before the OpenGL context is made; then assumed to take the largest page.
+    int iMaxTextureSize = 0;
     // The image folder is its sFilePath.
     SaverSettings settings;
     // As the settings file gave them, so that only what changed since is written back.

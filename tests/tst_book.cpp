@@ -81,6 +81,9 @@ private slots:
     void secondsPerTurn_data();
     void secondsPerTurn();
     void onlyFilePathAsAlways();
+    void pageFollowsViewSize_data();
+    void pageFollowsViewSize();
+    void pageCountsDevicePixels();
 };
 
 // Frames counted from the first painted one; every 100th prepares a turn whose flip is
@@ -443,6 +446,67 @@ void TestBook::onlyFilePathAsAlways()
     for (int i = 1; i < vecTurns.size(); ++i)
         QCOMPARE(vecTurns.at(i) - vecTurns.at(i - 1), 100);
     QCOMPARE(vecMoved.size(), 10 * vecTurns.size());
+}
+
+// A resting page is 2 units high, 4.999 from the camera: 0.40008 of the view's width high on
+// screen (the camera sees 5 units across at the spine); its image is as high, in steps
+// of 2 x 3 pixels, never smaller than 500 x 750. A numbered page at a larger size is the
+// one of 500 x 750 drawn with more pixels.
+void TestBook::pageFollowsViewSize_data()
+{
+    QTest::addColumn<QSize>("sizeView");
+    QTest::addColumn<QSize>("sizePage");
+    QTest::newRow("1280 x 1024: 512.1 high") << QSize(1280, 1024) << QSize(500, 750);
+    QTest::newRow("1874 x 1000: 749.8 high") << QSize(1874, 1000) << QSize(500, 750);
+    QTest::newRow("1875 x 1000: 750.2 high") << QSize(1875, 1000) << QSize(502, 753);
+    QTest::newRow("1920 x 1080: 768.2 high") << QSize(1920, 1080) << QSize(514, 771);
+    QTest::newRow("2560 x 1440: 1024.2 high") << QSize(2560, 1440) << QSize(684, 1026);
+    QTest::newRow("3840 x 2160: 1536.3 high") << QSize(3840, 2160) << QSize(1026, 1539);
+    QTest::newRow("portrait 2160 x 3840: 864.2 high") << QSize(2160, 3840) << QSize(578, 867);
+}
+
+void TestBook::pageFollowsViewSize()
+{
+    QFETCH(QSize, sizeView);
+    QFETCH(QSize, sizePage);
+    BookProbe book;
+    book.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&book));
+    book.nextFrame();
+    QCOMPARE(book.pageSize(), QSize(500, 750));
+    // As a preview's host grows.
+    book.resize(sizeView);
+    QCOMPARE(book.pageSize(), sizePage);
+    book.nextFrame();
+    const QImage page = *book.pageImage(7);
+    QCOMPARE(page.size(), sizePage);
+    const QImage seen = page.scaled(500, 750, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage reference = BookProbe::numberedPage(7, book.logicalDpiY());
+    int iInk = 0;
+    int iDiffering = 0;
+    for (int y = 2; y < 748; ++y)
+        for (int x = 2; x < 498; ++x) {
+            iInk += qGray(reference.pixel(x, y)) < 128;
+            iDiffering += (qGray(seen.pixel(x, y)) < 128) != (qGray(reference.pixel(x, y)) < 128);
+        }
+    QVERIFY2(iDiffering <= iInk / 50,
+             qPrintable(QString("%1 of %2 ink pixels differ").arg(iDiffering).arg(iInk)));
+    // The outline along the top and the left, as wide as it looks on a page of 500 x 750.
+    const int iOutline = sizePage.height() / 750;
+    QCOMPARE(qGray(page.pixel(sizePage.width() / 2, 0)), 0);
+    QCOMPARE(qGray(page.pixel(0, sizePage.height() / 3)), 0);
+    QCOMPARE(qGray(page.pixel(iOutline + 1, sizePage.height() / 3)), 255);
+}
+
+// Run with Qt scaling the screen by two: a view of 1280 x 720 is 2560 x 1440 device pixels,
+// and its page is 1024 of them high.
+void TestBook::pageCountsDevicePixels()
+{
+    BookProbe book(QSize(1280, 720));
+    book.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&book));
+    QCOMPARE(book.devicePixelRatioF(), 2.0);
+    QCOMPARE(book.pageSize(), QSize(684, 1026));
 }
 
 QTEST_MAIN(TestBook)

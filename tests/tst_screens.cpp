@@ -11,6 +11,7 @@
 #include "app/ScreenCoverSet.h"
 
 #include <QPainter>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <functional>
@@ -27,6 +28,8 @@ constexpr QRgb kBlack = 0x000000;
 constexpr QRgb kWhite = 0xffffff;
 constexpr uint32_t kKeysymA = 0x61;
 constexpr int kShowTimeout = 20000;
+// A large picture decoded while other work loads the machine.
+constexpr int kPictureTimeout = 60000;
 
 // How many pixels of each of the given colours the image has, in one pass.
 QVector<int> countPixels(const QImage &_image, const QVector<QRgb> &_vecColours)
@@ -58,9 +61,9 @@ bool showsBook(const QImage &_image)
 
 // Polls until _check holds or the time is up. Unlike QTRY_VERIFY it counts real time, which
 // matters as every look at the screens takes a while on a busy machine.
-template <typename Check> bool waitFor(const Check &_check)
+template <typename Check> bool waitFor(const Check &_check, const int &_iTimeoutMs = kShowTimeout)
 {
-    const QDeadlineTimer deadline(kShowTimeout);
+    const QDeadlineTimer deadline(_iTimeoutMs);
     while (!_check()) {
         if (deadline.hasExpired())
             return false;
@@ -242,6 +245,98 @@ UserInput nothing()
     return [](XHarness &) {};
 }
 
+// A picture of fine upright stripes, black and white, as many pairs across as kStripePairs.
+constexpr int kStripePairs = 300;
+const QSize kStripesSize(2400, 3600);
+
+bool writeStripes(const QString &_sPath)
+{
+    QImage image(kStripesSize, QImage::Format_RGB32);
+    const int iPeriod = kStripesSize.width() / kStripePairs;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb rgb = (x % iPeriod) < iPeriod / 2 ? kBlack : kWhite;
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixel(x, y, rgb);
+    }
+    return image.save(_sPath);
+}
+
+// The grey levels of the middle rows of _page.
+std::vector<std::vector<int>> middleRows(const QImage &_page, const int &_iRows)
+{
+    std::vector<std::vector<int>> vRows;
+    for (int y = (_page.height() - _iRows) / 2; int(vRows.size()) < _iRows; ++y) {
+        std::vector<int> vRow;
+        for (int x = 0; x < _page.width(); ++x)
+            vRow.push_back(qGray(_page.pixel(x, y)));
+        vRows.push_back(vRow);
+    }
+    return vRows;
+}
+
+// How often a row goes from dark to light or back: from under a quarter of white to over
+// three quarters or the other way, so that a grey edge wavering about the middle counts once.
+int edgesAcross(const std::vector<int> &_vRow)
+{
+    int iEdges = 0;
+    int iSide = -1;
+    for (const int iGrey : _vRow) {
+        const int iNow = iGrey < 64 ? 0 : iGrey > 191 ? 1 : iSide;
+        iEdges += iSide >= 0 && iNow != iSide;
+        iSide = iNow;
+    }
+    return iEdges;
+}
+
+// The mean distance of a row's grey levels from their mean: 127.5 for pure black and white.
+double contrastOf(const std::vector<int> &_vRow)
+{
+    double dMean = 0.0;
+    for (const int iGrey : _vRow)
+        dMean += iGrey;
+    dMean /= double(_vRow.size());
+    double dDeviation = 0.0;
+    for (const int iGrey : _vRow)
+        dDeviation += qAbs(iGrey - dMean);
+    return dDeviation / double(_vRow.size());
+}
+
+// The right-hand page of the full-screen saver on one monitor of _sScreen that shows the
+// stripes, once it rests with its picture; null if it never does.
+QImage restingStripes(const QString &_sScreen)
+{
+    const QTemporaryDir dirPictures;
+    if (!writeStripes(dirPictures.filePath("stripes.png")))
+        return QImage();
+    Desktop desktop({_sScreen}, {}, 1);
+    if (!desktop.isValid())
+        return QImage();
+    SaverProcess saver;
+    saver.setVariable("XSCREENSAVER_WINDOW", QString());
+    saver.start({"--root", "--folder", dirPictures.path()});
+    XHarness &x = desktop.screen(0);
+    const QRect rectPage = BookProbe::pageRect(x.screenSize(), true);
+    // Twice the same, with the stripes in: neither a numbered page nor a flip.
+    QImage page;
+    QImage pageBefore;
+    const bool bShown = waitFor(
+        [&] {
+            pageBefore = page;
+            page = x.grabScreen(rectPage);
+            // Half black, half white: a grey neither the desktop nor a numbered page shows.
+            const QColor mean(
+                page.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
+            return page == pageBefore && mean.hslSaturation() < 20 &&
+                   qAbs(mean.lightness() - 128) < 40;
+        },
+        kPictureTimeout);
+    if (!bShown)
+        Screenshot::save(page, "screens-no-stripes-" + _sScreen);
+    x.pressKey(kKeysymA);
+    saver.waitForExit();
+    return bShown ? page : QImage();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(UserInput)
@@ -264,6 +359,10 @@ private slots:
     void booksTurnOnTheirOwnFrames();
     void bookComesAndGoes();
     void booksFollowPrimaryScreen();
+    void pagesSharpOnLargeScreen_data();
+    void pagesSharpOnLargeScreen();
+    void pagesUnchangedOnSmallScreen_data();
+    void pagesUnchangedOnSmallScreen();
 };
 
 void TestScreens::everyScreenCovered_data()
@@ -600,6 +699,61 @@ void TestScreens::booksFollowPrimaryScreen()
     emit qApp->primaryScreenChanged(listScreens.at(0));
     QCOMPARE(saver.windowHandle()->screen(), listScreens.at(0));
     QVERIFY(bookOn(listScreens.at(1)));
+}
+
+// A page as large on screen as its picture's fine stripes need shows them all, black and
+// white; a page texture of the old fixed size showed a grey moire of fewer, paler stripes.
+void TestScreens::pagesSharpOnLargeScreen_data()
+{
+    QTest::addColumn<QString>("sScreen");
+    // The contrast of the stripes' row with pages of the old fixed size there.
+    QTest::addColumn<double>("dContrastBefore");
+    // Measured there with a page texture of 500 x 750: 397 edges where 597 were due.
+    QTest::newRow("3840x2160") << QString("3840x2160x24") << 31.1;
+}
+
+void TestScreens::pagesSharpOnLargeScreen()
+{
+    QFETCH(QString, sScreen);
+    QFETCH(double, dContrastBefore);
+    const QImage page = restingStripes(sScreen);
+    QVERIFY(!page.isNull());
+    Screenshot::save(page, "screens-sharp-" + sScreen);
+    // The page lies 1.5 units wide across a view of 5; the probe's rectangle is 6 pixels
+    // narrower.
+    const int iScreenWidth = sScreen.section('x', 0, 0).toInt();
+    const double dEdges = 2.0 * kStripePairs * page.width() / (0.3 * iScreenWidth);
+    for (const std::vector<int> &vRow : middleRows(page, 5)) {
+        const int iEdges = edgesAcross(vRow);
+        const double dContrast = contrastOf(vRow);
+        qInfo("edges %d of %.0f, contrast %.1f", iEdges, dEdges, dContrast);
+        QVERIFY2(qAbs(iEdges - dEdges) < 0.03 * dEdges, qPrintable(QString::number(iEdges)));
+        QVERIFY2(dContrast >= 2.0 * dContrastBefore, qPrintable(QString::number(dContrast)));
+    }
+}
+
+// Where a page covers fewer than 750 pixels of height its texture stays as it always was:
+// the same pixels on screen, known from the fixed size.
+void TestScreens::pagesUnchangedOnSmallScreen_data()
+{
+    QTest::addColumn<QString>("sScreen");
+    QTest::addColumn<QByteArray>("sChecksum");
+    // Measured there with the page texture of 500 x 750 that the book always had.
+    QTest::newRow("1280x1024") << QString("1280x1024x24")
+                               << QByteArray("e7472a08b34735991cbfd7d3c93c2770");
+}
+
+void TestScreens::pagesUnchangedOnSmallScreen()
+{
+    QFETCH(QString, sScreen);
+    QFETCH(QByteArray, sChecksum);
+    const QImage page = restingStripes(sScreen).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!page.isNull());
+    Screenshot::save(page, "screens-unchanged-" + sScreen);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < page.height(); ++y)
+        hash.addData(reinterpret_cast<const char *>(page.constScanLine(y)), 4 * page.width());
+    QCOMPARE(hash.result().toHex(), sChecksum);
 }
 
 QTEST_MAIN(TestScreens)

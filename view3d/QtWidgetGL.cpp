@@ -11,6 +11,20 @@ namespace
 {
 constexpr int kRepaintIntervalMs = 40;
 constexpr double kStereoHalfAngle = 0.01;
+// The frustum at the near plane: one unit across, as high as the view's shape makes it.
+constexpr double kFrustumWidth = 1.0;
+constexpr double kNear = 1.0;
+constexpr double kFar = 10000.0;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// The view's height over its width; an empty view has none, and a square keeps the matrix
+// finite.
+double shapeOf(const QWidget &_view)
+{
+    return (_view.width() > 0 && _view.height() > 0)
+               ? double(_view.height()) / double(_view.width())
+               : 1.0;
+}
 } // namespace
 
 QtWidgetGL::QtWidgetGL(QWidget *parent)
@@ -77,11 +91,30 @@ void QtWidgetGL::applyProjection()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // An empty view has no aspect ratio; a square frustum keeps the matrix finite.
-    const double a = (width() > 0 && height() > 0) ? double(height()) / double(width()) : 1.0;
+    const double a = kFrustumWidth * shapeOf(*this);
     const double b = -0.5 * a;
-    glFrustum(-0.5, 0.5, b, a + b, 1.0, 10000.0);
+    glFrustum(-0.5 * kFrustumWidth, 0.5 * kFrustumWidth, b, a + b, kNear, kFar);
     glMatrixMode(GL_MODELVIEW);
+}
+
+QPointF QtWidgetGL::devicePosition(const SpaceVector &_v) const
+{
+    // The scene's turning, then the camera: to the right, up, and towards the viewer.
+    SpaceVector vScene(_v);
+    vScene.rotate(SpaceVector(0.0, 0.0, 1.0), -dAngle * kRadiansPerDegree);
+    SpaceVector vCamera(vEye);
+    vCamera.scale(dDistance);
+    vCamera.add(vCenter);
+    SpaceVector vFromCamera;
+    vFromCamera.setDifference(vScene, vCamera);
+    SpaceVector vUp;
+    vUp.setCross(vEye, vRight);
+    const double dDepth = -vFromCamera.dot(vEye) / kNear;
+    // At the near plane, in units of the frustum's half width and half height.
+    const double dX = vFromCamera.dot(vRight) / dDepth / (0.5 * kFrustumWidth);
+    const double dY = vFromCamera.dot(vUp) / dDepth / (0.5 * kFrustumWidth * shapeOf(*this));
+    const double dRatio = devicePixelRatioF();
+    return QPointF(0.5 * (dX + 1.0) * width() * dRatio, 0.5 * (dY + 1.0) * height() * dRatio);
 }
 
 void QtWidgetGL::applyCamera(const SpaceVector &_vEye, const SpaceVector &_vRight)

@@ -3,6 +3,7 @@
 #include "SpaceVector.h"
 
 #include <QOpenGLWidget>
+#include <QPointF>
 
 class QColor;
 
@@ -23,6 +24,9 @@ public:
     bool isStereo() const { return bStereo; }
     void setStereo(const bool &_bOn);
     void setDistance(const double &_dDistance);
+    // Where the point _v of the scene appears in the view, in device pixels from the lower
+    // left corner, through the projection and the camera of the next frame.
+    QPointF devicePosition(const SpaceVector &_v) const;
 
 signals:
     void drawEvent();
