@@ -10,8 +10,8 @@
 #include "XvfbServer.h"
 #include "app/ScreenCoverSet.h"
 
-#include <QPainter>
 #include <QCryptographicHash>
+#include <QPainter>
 #include <QtTest>
 
 #include <functional>
