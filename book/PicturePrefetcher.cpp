@@ -29,7 +29,11 @@ constexpr qint64 kListingStepMs = 20;
 
 bool PicturePrefetcher::Source::operator==(const Source &_other) const
 {
-    return settings == _other.settings && sizePage == _other.sizePage;
+    // Only what a picture is made from: the time per turn or the screens it shows on do
+    // not make the pictures already decoded stale.
+    return PictureFolder::Scope::of(settings) == PictureFolder::Scope::of(_other.settings) &&
+           settings.order == _other.settings.order && settings.fit == _other.settings.fit &&
+           sizePage == _other.sizePage;
 }
 
 PicturePrefetcher::PicturePrefetcher() : pShared(std::make_shared<Shared>())

@@ -187,6 +187,7 @@ private slots:
     void shuffledPasses();
     void shuffledPages();
     void shuffledUnderPage();
+    void picturesKeptOverOtherSettings();
 };
 
 void TestLoader::scaling_data()
@@ -777,6 +778,30 @@ void TestLoader::shuffledUnderPage()
     }
     for (int i = 1; i < vecPages.size(); ++i)
         QVERIFY2(vecPages.at(i) != vecPages.at(i - 1), qPrintable(QString("page %1").arg(i + 1)));
+}
+
+// Settings that pictures are not made from (the time per turn, the screens) leave the
+// pictures already decoded as they are, so a change in the preview decodes nothing again.
+void TestLoader::picturesKeptOverOtherSettings()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"a.png"});
+    PicturePrefetcher prefetcher;
+    SaverSettings settings;
+    settings.sFilePath = dir.path();
+    const PicturePrefetcher::Source source{settings, QSize(500, 750)};
+    prefetcher.request(source, {0});
+    QImage picture;
+    QTRY_COMPARE_WITH_TIMEOUT(prefetcher.page(source, 0, picture), PicturePrefetcher::Page::Picture,
+                              10000);
+    settings.iSecondsPerTurn = 30;
+    settings.bAllScreens = true;
+    const PicturePrefetcher::Source sourceOther{settings, source.sizePage};
+    QCOMPARE(prefetcher.page(sourceOther, 0, picture), PicturePrefetcher::Page::Picture);
+    settings.fit = SaverSettings::Fit::Whole;
+    const PicturePrefetcher::Source sourceFitted{settings, source.sizePage};
+    QCOMPARE(prefetcher.page(sourceFitted, 0, picture), PicturePrefetcher::Page::Pending);
 }
 
 QTEST_MAIN(TestLoader)
