@@ -1,16 +1,15 @@
 #pragma once
 
+#include "PageTexture.h"
 #include "view3d/SpaceVector.h"
 
-#include <memory>
 #include <vector>
 
 class QImage;
-class QOpenGLTexture;
 
 // One leaf of the book: a 1.5 x 2 sheet hinged on the z axis with a texture on each
-// face, plus the page that lies open beneath it while it flips. Owns its textures;
-// every texture call needs the view's OpenGL context to be current.
+// face, plus the page that lies open beneath it while it flips. Owns its textures; drawing,
+// filling and setting a face need the view's OpenGL context to be current.
 class BookLeaf
 {
 public:
@@ -25,7 +24,7 @@ public:
 
     // Draws the leaf at its angle; while flipping, advances by one step of 18 degrees.
     void draw();
-    void drawUnder() const;
+    void drawUnder();
 
     void resetStep() { iStep = 0; }
     void startFlip() { bFlipping = true; }
@@ -35,6 +34,14 @@ public:
     void setFront(const QImage &_image);
     void setBack(const QImage &_image);
     void setUnder(const QImage &_image);
+    // Whether the leaf lies on the left at rest, where neither its front nor the page beneath
+    // it is drawn: those two can take the next turn's pages unseen.
+    bool isRestingLeft() const;
+    // Whether a face has a page that is not filled into its texture yet. A face is filled
+    // when it is first drawn, or earlier by fillNextFace().
+    bool hasFacesToFill() const;
+    // Fills the texture of one such face; false when there is none.
+    bool fillNextFace();
 
     // The corners of a leaf resting on the right, in the order top and bottom of the spine,
     // bottom and top of the outer edge.
@@ -43,8 +50,8 @@ public:
 private:
     bool bFlipping = false;
     int iStep = 0;
-    std::unique_ptr<QOpenGLTexture> pFront;
-    std::unique_ptr<QOpenGLTexture> pBack;
-    std::unique_ptr<QOpenGLTexture> pUnder;
+    PageTexture front;
+    PageTexture back;
+    PageTexture under;
     BookLeaf *pPartner = nullptr;
 };

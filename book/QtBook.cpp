@@ -207,14 +207,14 @@ bool QtBook::isNextFrameStill() const
 
 void QtBook::countStillFrame()
 {
-    // The frame that prepares a turn still shows the leaves at rest; only the textures it
-    // fills need the OpenGL context.
-    const bool bTurn = (iFramesOwn + 1) % framesPerTurn() == 0;
-    if (bTurn)
+    // The frame that prepares a turn still shows the leaves at rest, as does one that fills
+    // hidden faces; only the textures they touch need the OpenGL context.
+    const bool bContext = (iFramesOwn + 1) % framesPerTurn() == 0 || hasHiddenWork();
+    if (bContext)
         makeCurrent();
     // A stereo frame's second pass may come after the turn its first one prepared.
     countFrame(!isFlipping());
-    if (bTurn)
+    if (bContext)
         doneCurrent();
 }
 
@@ -225,6 +225,10 @@ void QtBook::countFrame(const bool &_bAtRest)
     iFramesAtRest = _bAtRest ? iFramesAtRest + 1 : 0;
     if (iFramesOwn % framesPerTurn() != 0) {
         watchFolder();
+        // Like decoding, after the frames at rest that are drawn: on screen, ticks that draw
+        // nothing.
+        if (iFramesAtRest > kFramesAtRestBeforeDecoding)
+            prepareHiddenFaces();
         return;
     }
     iFramesAtRest = 0;
@@ -275,15 +279,69 @@ bool QtBook::isFlipping() const
 void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
 {
     // A turn never waits for a picture: a page whose picture has not arrived shows its
-    // number until it does.
-    setFace(_leafN, Face::Under, iPage - 1);
+    // number until it does. The pages given ahead are kept while nothing has changed since.
+    TurnAhead now;
+    if (!nextTurnNow(now) || !(now == turnAhead)) {
+        setFace(_leafN, Face::Under, iPage - 1);
+        setFace(_leafN, Face::Front, iPage);
+    }
     _leafN.resetStep();
-    setFace(_leafN, Face::Front, iPage);
     ++iPage;
     setFace(_leafN, Face::Back, iPage);
     ++iPage;
     _leafM.startFlip();
     bAskAhead = true;
+}
+
+bool QtBook::TurnAhead::operator==(const TurnAhead &_other) const
+{
+    return iPage == _other.iPage && source == _other.source && iFrontKey == _other.iFrontKey &&
+           iUnderKey == _other.iUnderKey;
+}
+
+bool QtBook::pageKey(const int &_iPage, qint64 &_iKey) const
+{
+    QImage picture;
+    const PicturePrefetcher::Page page = PictureFolder::isFolderName(settings.sFilePath)
+                                             ? pPrefetcher->page(pictureSource(), _iPage, picture)
+                                             : PicturePrefetcher::Page::Numbered;
+    _iKey = picture.cacheKey();
+    return page != PicturePrefetcher::Page::Pending;
+}
+
+bool QtBook::nextTurnNow(TurnAhead &_turn) const
+{
+    _turn.iPage = iPage;
+    _turn.source = pictureSource();
+    return pageKey(iPage, _turn.iFrontKey) && pageKey(iPage - 1, _turn.iUnderKey);
+}
+
+bool QtBook::isTurnAheadDue() const
+{
+    TurnAhead now;
+    return vecLeaves[(iPage / 2) % 2]->isRestingLeft() && nextTurnNow(now) && !(now == turnAhead);
+}
+
+bool QtBook::hasHiddenWork() const
+{
+    return vecLeaves[0]->hasFacesToFill() || vecLeaves[1]->hasFacesToFill() || isTurnAheadDue();
+}
+
+void QtBook::prepareHiddenFaces()
+{
+    // The turn then only moves the leaves: the faces it shows first are filled already.
+    BookLeaf &leaf = *vecLeaves[(iPage / 2) % 2];
+    TurnAhead now;
+    // Taken before the faces: a picture that arrives meanwhile has them given again.
+    if (leaf.isRestingLeft() && nextTurnNow(now) && !(now == turnAhead)) {
+        setFace(leaf, Face::Under, iPage - 1);
+        setFace(leaf, Face::Front, iPage);
+        turnAhead = now;
+        return;
+    }
+    for (const std::unique_ptr<BookLeaf> &pLeaf : vecLeaves)
+        if (pLeaf->fillNextFace())
+            return;
 }
 
 void QtBook::forgetOwed(const BookLeaf &_leaf, const Face &_face)

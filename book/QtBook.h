@@ -67,6 +67,16 @@ private:
         Face face;
         int iPage;
     };
+    // The pages that the next turn shows first, as they were or would be given to the leaf
+    // lying on the left: its front and the page beneath it, for a turn at page iPage, with the
+    // pictures' cache keys (0 for a numbered page).
+    struct TurnAhead {
+        int iPage = -1;
+        PicturePrefetcher::Source source;
+        qint64 iFrontKey = 0;
+        qint64 iUnderKey = 0;
+        bool operator==(const TurnAhead &_other) const;
+    };
 
     // The page image for page _iPage from what has arrived, or numbered; _bPending tells
     // whether its picture may still come.
@@ -86,6 +96,16 @@ private:
     void countFrame(const bool &_bAtRest);
     void paintNumberedPage(const int &_iPage);
     void prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM);
+    // The next turn's first pages from what has arrived; false while one may still come.
+    bool nextTurnNow(TurnAhead &_turn) const;
+    // The cache key of page _iPage's picture, 0 for a numbered page; false while pending.
+    bool pageKey(const int &_iPage, qint64 &_iKey) const;
+    // Whether pages wait to be given to hidden faces, or hidden faces to be filled.
+    bool hasHiddenWork() const;
+    bool isTurnAheadDue() const;
+    // Gives the leaf lying on the left the next turn's front and under page once they have
+    // arrived, or fills one face that waits: one of these a frame.
+    void prepareHiddenFaces();
     void watchFolder();
     int framesPerTurn() const;
     // How many device pixels high a resting page is on screen.
@@ -112,6 +132,8 @@ private:
     quint64 iArrivalsSeen = 0;
     // Whether the pages of the next turn are still to be asked for, once the book is at rest.
     bool bAskAhead = false;
+    // What the leaf lying on the left was given for the next turn while at rest.
+    TurnAhead turnAhead;
 
     // Frames in a row, the last one included, that showed both leaves at rest after a frame
     // that also had them at rest; none since a turn was prepared. While there is one, the

@@ -78,6 +78,7 @@ private slots:
     void stillStretchDrawsNothing();
     void turnScheduleInTicks_data();
     void turnScheduleInTicks();
+    void booksSideBySideInTicks();
     void secondsPerTurn_data();
     void secondsPerTurn();
     void onlyFilePathAsAlways();
@@ -373,6 +374,42 @@ void TestBook::turnScheduleInTicks()
         QCOMPARE(vecAfter.size(), iDrawnPerTurn);
         QCOMPARE(vecAfter.last() - vecAfter.first() + 1, iDrawnPerTurn);
     }
+}
+
+// Two books on their timers' ticks, side by side as on two screens. Each gives the next
+// turn's pages to the leaf lying on the left and fills them on ticks that draw nothing, in its
+// own OpenGL context whichever view drew last, and shows its own spreads after two turns.
+void TestBook::booksSideBySideInTicks()
+{
+    // The second book opens on page 6.
+    constexpr int kSecondStart = 6;
+    // Qt draws each view once or twice as it is shown, and those frames count as well.
+    constexpr int kShowSlack = 2;
+    const int iFirstTurn = QtBook::kFramesPerTurn - QtBook::frameCount() % QtBook::kFramesPerTurn;
+    BookProbe first;
+    BookProbe second;
+    second.setStartPage(kSecondStart);
+    second.move(first.width() + 10, 0);
+    for (BookProbe *pBook : {&first, &second}) {
+        pBook->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBook));
+    }
+    QTest::qWait(200);
+    // Past the second turn's flip, short of the third turn.
+    const int iTicks = iFirstTurn + QtBook::kFramesPerTurn + 20;
+    for (int i = 0; i < iTicks - kShowSlack; ++i)
+        for (BookProbe *pBook : {&first, &second}) {
+            QMetaObject::invokeMethod(pBook, "slotTimer");
+            QCoreApplication::processEvents();
+        }
+    const auto spread = [](BookProbe &_book) {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(_book.winId()).toImage();
+        Screenshot::save(screen, "book-side-by-side-" + QString::number(_book.x()));
+        return qMakePair(_book.recognisePage(screen, false, 12),
+                         _book.recognisePage(screen, true, 12));
+    };
+    QCOMPARE(spread(first), qMakePair(3, 4));
+    QCOMPARE(spread(second), qMakePair(kSecondStart + 3, kSecondStart + 4));
 }
 
 void TestBook::secondsPerTurn_data()
