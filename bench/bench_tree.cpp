@@ -1,16 +1,19 @@
 // A photo library as a tree: 100,000 pictures in 2,000 folders, listed with sub-folders. How
 // long the listing takes in the background and what it holds, how soon the first page's
-// picture is ready against a flat folder of 20, and whether the book's ticks and turns keep
-// their time while the tree is listed.
-// Run under an X server: tests/with-xvfb.sh build/bench/bench_tree
+// picture is ready and the saver shows its first frame against a flat folder of 20, and
+// whether the book's ticks and turns keep their time while the tree is listed.
+// Run under an X server: PAVONA_TEST_SCREEN=1920x1080x24 tests/with-xvfb.sh build/bench/bench_tree
 #include "BenchTiming.h"
 #include "PictureFixtures.h"
 #include "ProcessMemory.h"
+#include "SaverProcess.h"
+#include "SaverStart.h"
 #include "ScreenFrames.h"
 #include "TimedBook.h"
 
 #include "book/PictureFolder.h"
 #include "book/PicturePrefetcher.h"
+#include "book/SettingsFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -92,6 +96,17 @@ SaverSettings settingsFor(const QString &_sFolder, const bool &_bSubfolders)
     settings.sFilePath = _sFolder;
     settings.bSubfolders = _bSubfolders;
     return settings;
+}
+
+// "Pavona.scr /s" from its start to its first frame, with page 0's picture, on _settings.
+double saverStartMs(const SaverSettings &_settings)
+{
+    const auto makeSaver = [&_settings] {
+        auto pSaver = std::make_unique<SaverProcess>();
+        SettingsFile::write(pSaver->folder() + "/Pavona.ini", SaverSettings(), _settings);
+        return pSaver;
+    };
+    return SaverStart::medianMs(makeSaver, {"/s"});
 }
 
 // From asking a new prefetcher for page 0 to its picture being there, in ms.
@@ -212,6 +227,8 @@ int main(int argc, char *argv[])
         vTreeFirstMs.push_back(firstPictureMs(settingsFor(sTree, true)));
         vFlatFirstMs.push_back(firstPictureMs(settingsFor(sFlat, false)));
     }
+    const double dTreeStartMs = saverStartMs(settingsFor(sTree, true));
+    const double dFlatStartMs = saverStartMs(settingsFor(sFlat, false));
     const Schedule tree = schedule(settingsFor(sTree, true));
     const Schedule flat = schedule(settingsFor(sFlat, false));
 
@@ -228,6 +245,10 @@ int main(int argc, char *argv[])
         "| Request to page 0's picture: tree / flat folder of %d, ms (median) | %s / %s |\n",
         kFlatPictures, qPrintable(figure(BenchTiming::median(vTreeFirstMs), 1)),
         qPrintable(figure(BenchTiming::median(vFlatFirstMs), 1)));
+    std::printf("| Start of \"Pavona.scr /s\" to its first frame: tree / flat, ms (median of %d) "
+                "| %s / %s |\n",
+                SaverStart::kRuns, qPrintable(figure(dTreeStartMs)),
+                qPrintable(figure(dFlatStartMs)));
     std::printf("| Longest GUI tick late from the start, tree / flat, ms | %s / %s |\n",
                 qPrintable(figure(tree.dLongestBlockMs, 1)),
                 qPrintable(figure(flat.dLongestBlockMs, 1)));

@@ -8,6 +8,7 @@
 #include "ProcessMemory.h"
 #include "SaverCost.h"
 #include "SaverProcess.h"
+#include "SaverStart.h"
 #include "ScreenFrames.h"
 #include "StallingMount.h"
 #include "TimedBook.h"
@@ -44,8 +45,6 @@ namespace
 constexpr int kPicturesPerFolder = 4;
 constexpr int kFrameIntervalMs = 40;
 constexpr int kPageImageRounds = 2;
-constexpr int kStartRuns = 5;
-constexpr unsigned long kStartLookMs = 5;
 constexpr int kPaintedTurnEvery = 10;
 constexpr int kEmptyFrames = 250;
 // Far longer than decoding the next turn's pictures takes.
@@ -304,52 +303,6 @@ bool measureEndurance(const Folder &_folder, const int &_iTurns, Results &_resul
     return true;
 }
 
-// A small square on the right-hand page, clear of the page number.
-QRect probeArea(const QSize &_screen)
-{
-    return QRect(BookProbe::pageSpot(_screen, true), QSize(16, 16));
-}
-
-// From starting _program until the screen shows what it shows a second later: the book
-// stands still for its first 99 frames, so that is the first frame.
-double measureStartOnce(SaverProcess &_program, const QStringList &_listArguments, XHarness &_x)
-{
-    const QRect area = probeArea(_x.screenSize());
-    const QImage before = _x.grabScreen(area);
-    std::vector<std::pair<double, QImage>> vGrabs;
-    QElapsedTimer clock;
-    clock.start();
-    _program.start(_listArguments);
-    double dChangedMs = -1;
-    while (clock.elapsed() < 20000) {
-        // A pause between looks, so that looking does not take a core from the program.
-        QThread::msleep(kStartLookMs);
-        const QImage grab = _x.grabScreen(area);
-        const double dMs = clock.nsecsElapsed() / 1e6;
-        vGrabs.emplace_back(dMs, grab);
-        if (dChangedMs < 0 && grab != before)
-            dChangedMs = dMs;
-        if (dChangedMs >= 0 && dMs > dChangedMs + 1000)
-            break;
-    }
-    const QImage &last = vGrabs.back().second;
-    for (const auto &grab : vGrabs)
-        if (grab.second == last)
-            return grab.first;
-    return -1;
-}
-
-// The median of kStartRuns starts, each of a program made anew by _makeProgram.
-double medianStart(const std::function<std::unique_ptr<SaverProcess>()> &_makeProgram,
-                   const QStringList &_listArguments)
-{
-    XHarness x;
-    std::vector<double> vMs;
-    for (int run = 0; run < kStartRuns; ++run)
-        vMs.push_back(measureStartOnce(*_makeProgram(), _listArguments, x));
-    return BenchTiming::median(vMs);
-}
-
 double measureStart(const Folder &_folder)
 {
     const auto makeSaver = [&_folder] {
@@ -358,7 +311,7 @@ double measureStart(const Folder &_folder)
             SettingsFile::writeFilePath(pSaver->folder() + "/Pavona.ini", _folder.sPath);
         return pSaver;
     };
-    return medianStart(makeSaver, {"/s"});
+    return SaverStart::medianMs(makeSaver, {"/s"});
 }
 
 // The same for a program that shows a full-screen white QOpenGLWidget and nothing else: what
@@ -370,7 +323,7 @@ double measureStartFloor()
             QCoreApplication::applicationDirPath() + "/bench_start_floor", QStringList(),
             QProcessEnvironment::systemEnvironment());
     };
-    return medianStart(makeFloor, {});
+    return SaverStart::medianMs(makeFloor, {});
 }
 
 // The book full screen on its own timer, as the saver runs it, for _iTurns turns after one to
@@ -458,7 +411,7 @@ void printTable(const std::vector<Folder> &_vFolders, const std::vector<Results>
                 qPrintable(figure(_dEmptyFrameMs)), kEmptyFrames);
     std::printf("A program that shows such a widget, white, and nothing else takes %s ms from "
                 "its start to its first frame (median of %d).\n\n",
-                qPrintable(figure(_dStartFloorMs, 0)), kStartRuns);
+                qPrintable(figure(_dStartFloorMs, 0)), SaverStart::kRuns);
     const auto row = [&](const QString &_sMeasure, const auto &_cell) {
         std::vector<QString> vCells;
         for (size_t i = 0; i < _vResults.size(); ++i)
@@ -688,7 +641,7 @@ void measureHugeFolder(const Folder &_folder, DiskResults &_results)
     XHarness x;
     SaverProcess saver;
     SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _folder.sPath);
-    const QRect area = probeArea(x.screenSize());
+    const QRect area = SaverStart::probeArea(x.screenSize());
     const QImage before = x.grabScreen(area);
     QElapsedTimer clock;
     clock.start();
