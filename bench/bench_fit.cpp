@@ -26,7 +26,9 @@ namespace
 
 constexpr int kPictures = 4;
 constexpr int kFrameIntervalMs = 40;
-constexpr int kTimedTurns = 6;
+constexpr int kTimedTurns = 10;
+constexpr int kFlipFrames = 10;
+constexpr int kRestFrames = 10;
 // Frames of each cycle between turns over which CPU is measured: from 0.8 s after a turn on,
 // for 2.8 s, which a turn every 4 s leaves free as well.
 constexpr int kCpuFrom = 20;
@@ -58,11 +60,16 @@ SaverSettings settingsFor(const QString &_sFolder, const SaverSettings::Fit &_fi
 struct TurnCost {
     double dTurnMedianMs = -1;
     double dTurnMaxMs = -1;
+    // Over the median of the ten frames at rest before the turn, median over the turns: what
+    // the turn adds, apart from how fast the machine draws at that moment.
+    double dTurnOverRestMs = -1;
+    // The same for the slowest of the ten frames that draw the flip.
+    double dFlipOverRestMs = -1;
     double dDecodeMs = -1;
 };
 
-// The frames that prepare a turn, at the saver's pace after one turn to warm up, and the
-// decoding of one picture for the page as the book's thread does it.
+// The frames that prepare a turn and the slowest frame of each flip, at the saver's pace after
+// one turn to warm up, and the decoding of one picture for the page as the book's thread does it.
 TurnCost measureTurns(const QString &_sFolder, const SaverSettings::Fit &_fit)
 {
     TurnCost cost;
@@ -71,18 +78,36 @@ TurnCost measureTurns(const QString &_sFolder, const SaverSettings::Fit &_fit)
     if (!ScreenFrames::show(book))
         return cost;
     std::vector<double> vTurn;
+    std::vector<double> vTurnOver;
+    std::vector<double> vFlipOver;
+    // Every frame drawn, in order.
+    std::vector<double> vFrames;
+    double dRestMs = 0;
     QElapsedTimer clock;
     clock.start();
     int iTurnsSeen = 0;
-    for (int i = 0; iTurnsSeen <= kTimedTurns; ++i) {
+    // Frames drawn since the last turn was prepared.
+    int iSinceTurn = kFlipFrames + 1;
+    for (int i = 0; iTurnsSeen <= kTimedTurns || iSinceTurn < kFlipFrames; ++i) {
         BenchTiming::waitUntil(clock, qint64(i) * kFrameIntervalMs);
         const bool bTurn = BenchBook::isNextFrameTurn();
         const double dMs = ScreenFrames::paint(book);
-        if (bTurn && iTurnsSeen++ > 0)
+        ++iSinceTurn;
+        if (bTurn && iTurnsSeen++ > 0) {
+            dRestMs = BenchTiming::median(
+                std::vector<double>(vFrames.end() - kRestFrames, vFrames.end()));
             vTurn.push_back(dMs);
+            vTurnOver.push_back(dMs - dRestMs);
+            vFlipOver.push_back(-dRestMs);
+            iSinceTurn = 0;
+        } else if (iSinceTurn <= kFlipFrames && !vFlipOver.empty())
+            vFlipOver.back() = std::max(vFlipOver.back(), dMs - dRestMs);
+        vFrames.push_back(dMs);
     }
     cost.dTurnMedianMs = BenchTiming::median(vTurn);
     cost.dTurnMaxMs = *std::max_element(vTurn.begin(), vTurn.end());
+    cost.dTurnOverRestMs = BenchTiming::median(vTurnOver);
+    cost.dFlipOverRestMs = BenchTiming::median(vFlipOver);
     const PicturePrefetcher::Source source{book.saverSettings(), book.pageSize()};
     std::vector<double> vDecode;
     for (const QString &sName : QDir(_sFolder).entryList(QDir::Files)) {
@@ -146,6 +171,12 @@ int main(int argc, char *argv[])
                     "| %.1f / %.1f | %.1f / %.1f |\n",
                     fit.second, stretch.dTurnMedianMs, stretch.dTurnMaxMs, cost.dTurnMedianMs,
                     cost.dTurnMaxMs);
+        std::printf("| Turn frame over the ten frames at rest before it, median ms, Fit=%s | no "
+                    "slower than stretch | %.1f | %.1f |\n",
+                    fit.second, stretch.dTurnOverRestMs, cost.dTurnOverRestMs);
+        std::printf("| Slowest frame of the flip over those, median ms, Fit=%s | no slower than "
+                    "stretch | %.1f | %.1f |\n",
+                    fit.second, stretch.dFlipOverRestMs, cost.dFlipOverRestMs);
         std::printf("| Decoding one picture for the page (book's thread), ms, Fit=%s | - | %.1f | "
                     "%.1f |\n",
                     fit.second, stretch.dDecodeMs, cost.dDecodeMs);
