@@ -117,7 +117,7 @@ QWidget *Pavona3F::createFolderBox()
     pLayout->addWidget(pButton, 0, 2);
     pLayout->addWidget(createFolderHint(pBox), 1, 0, 1, 3);
     pLayout->addLayout(createSettingRows(pBox), 2, 0, 1, 3);
-    checkFolder(pLineEdit->text());
+    checkFolder();
     return pBox;
 }
 
@@ -200,7 +200,12 @@ void Pavona3F::takeSetting(const SaverSettings::Row &_row, const int &_iValue)
     // As the folder is: from the preview's next turn on, and written only on OK.
     SaverSettings settings = pBook->saverSettings();
     _row.set(settings, _iValue);
+    const bool bOtherPictures =
+        PictureFolder::Scope::of(settings) != PictureFolder::Scope::of(pBook->saverSettings());
     pBook->setSaverSettings(settings);
+    // Sub-folders and formats decide whether the folder holds pictures.
+    if (bOtherPictures)
+        checkFolder();
 }
 
 QWidget *Pavona3F::createButtonBox()
@@ -252,26 +257,26 @@ void Pavona3F::slotLineEditDir(const QString &_sFilePath)
 void Pavona3F::slotLineEditTimer()
 {
     pBook->setFilePath(sLineEditDir);
-    checkFolder(sLineEditDir);
+    checkFolder();
 }
 
-void Pavona3F::checkFolder(const QString &_sFolder)
+void Pavona3F::checkFolder()
 {
-    sHintFolder = _sFolder;
+    scopeHint = PictureFolder::Scope::of(pBook->saverSettings());
     if (!pHintWatcher->isRunning())
         startFolderCheck();
 }
 
 void Pavona3F::startFolderCheck()
 {
-    sHintChecked = sHintFolder;
-    pHintWatcher->setFuture(QtConcurrent::run(&FolderHint::forFolder, sHintChecked));
+    scopeChecked = scopeHint;
+    pHintWatcher->setFuture(QtConcurrent::run(&FolderHint::forFolder, scopeChecked));
 }
 
 void Pavona3F::slotFolderHint()
 {
     // A newer text came while the disk answered: that one is the one to tell about.
-    if (sHintChecked != sHintFolder) {
+    if (scopeChecked != scopeHint) {
         startFolderCheck();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/PictureFolder.h"
 #include "book/SaverSettings.h"
 
 #include <QDialog>
@@ -39,7 +40,8 @@ private:
     // The field of _row, showing the preview's value and handing it each change.
     QWidget *createSettingField(const SaverSettings::Row &_row, QWidget *_pParent);
     void takeSetting(const SaverSettings::Row &_row, const int &_iValue);
-    void checkFolder(const QString &_sFolder);
+    // Has the preview's folder, with its sub-folders and formats, looked at for the hint.
+    void checkFolder();
     void startFolderCheck();
 
     QString sLineEditDir;
@@ -49,6 +51,6 @@ private:
     // latest text checked once the one before has answered.
     QLabel *pLabelHint = nullptr;
     QFutureWatcher<QString> *pHintWatcher = nullptr;
-    QString sHintFolder;
-    QString sHintChecked;
+    PictureFolder::Scope scopeHint;
+    PictureFolder::Scope scopeChecked;
 };

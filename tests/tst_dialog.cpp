@@ -632,36 +632,46 @@ void TestDialog::layoutAndTexts()
 
 void TestDialog::folderHint_data()
 {
-    // PICTURES holds a picture, NOTES only a text file, PICTURE is a picture file, MISSING is
-    // never made.
+    // PICTURES holds a picture, NOTES only a text file, PICTURE is a picture file, ALBUMS a
+    // picture in a sub-folder alone, MISSING is never made.
     QTest::addColumn<QString>("sFolder");
     // Typed into the line edit, or saved in the settings file before the dialog opens.
     QTest::addColumn<bool>("bTyped");
+    // "Include sub-folders" as the dialog's check box is set.
+    QTest::addColumn<bool>("bSubfolders");
     QTest::addColumn<QString>("sHint");
     const QString sNoFolder = "No such folder: the pages show numbers.";
     const QString sNoPictures = "No pictures in this folder: the pages show numbers.";
-    QTest::newRow("folder with a picture") << "PICTURES" << true << "";
-    QTest::newRow("folder without pictures") << "NOTES" << true << sNoPictures;
-    QTest::newRow("missing folder") << "MISSING" << true << sNoFolder;
-    QTest::newRow("a picture, not a folder") << "PICTURE" << true << sNoFolder;
-    QTest::newRow("~/ keeps its meaning here") << "~/" << true << sNoFolder;
-    QTest::newRow("emptied") << "" << true << "";
-    QTest::newRow("saved folder missing") << "MISSING" << false << sNoFolder;
-    QTest::newRow("saved folder with a picture") << "PICTURES" << false << "";
+    QTest::newRow("folder with a picture") << "PICTURES" << true << false << "";
+    QTest::newRow("folder without pictures") << "NOTES" << true << false << sNoPictures;
+    QTest::newRow("missing folder") << "MISSING" << true << false << sNoFolder;
+    QTest::newRow("a picture, not a folder") << "PICTURE" << true << false << sNoFolder;
+    QTest::newRow("~/ keeps its meaning here") << "~/" << true << false << sNoFolder;
+    QTest::newRow("emptied") << "" << true << false << "";
+    QTest::newRow("saved folder missing") << "MISSING" << false << false << sNoFolder;
+    QTest::newRow("saved folder with a picture") << "PICTURES" << false << false << "";
+    QTest::newRow("picture in a sub-folder only") << "ALBUMS" << true << false << sNoPictures;
+    QTest::newRow("picture in a sub-folder, sub-folders on") << "ALBUMS" << true << true << "";
+    QTest::newRow("saved, sub-folders on") << "ALBUMS" << false << true << "";
 }
 
 void TestDialog::folderHint()
 {
     QFETCH(QString, sFolder);
     QFETCH(bool, bTyped);
+    QFETCH(bool, bSubfolders);
     QFETCH(QString, sHint);
     const QString sPictures = makeFolder(tmp, "pictures");
+    const QString sAlbums = makeFolder(tmp, "albums");
+    QVERIFY(QImage(QSize(30, 45), QImage::Format_RGB32)
+                .save(makeFolder(tmp, "albums/2026") + "/blue.png"));
     QVERIFY(QImage(QSize(30, 45), QImage::Format_RGB32).save(sPictures + "/red.png"));
     const QString sNotes = makeFolder(tmp, "notes");
     writeBytes(sNotes + "/notes.txt", "no picture");
     sFolder.replace("PICTURES", sPictures)
         .replace("PICTURE", sPictures + "/red.png")
         .replace("NOTES", sNotes)
+        .replace("ALBUMS", sAlbums)
         .replace("MISSING", tmp.path() + "/missing");
     writeIni(bTyped ? makeFolder(tmp, "old") : sFolder);
     Pavona3F dialog;
@@ -670,6 +680,7 @@ void TestDialog::folderHint()
     const auto *pHint = dialog.findChild<QLabel *>("folderHint");
     QVERIFY(pHint);
     const QSize size = dialog.size();
+    dialog.findChild<QCheckBox *>("Subfolders")->setChecked(bSubfolders);
     if (bTyped)
         retype(parts.pLineEdit, sFolder);
     QTRY_COMPARE_WITH_TIMEOUT(pHint->text(), sHint, 3000);
