@@ -109,7 +109,7 @@ void QtBook::followViewSize()
     sizePage = sizeNew;
     // Before the first page is shown its picture is wanted at once; later the next turn's
     // pictures are made again once the book rests, and the pages on screen keep theirs.
-    if (iPage == 0)
+    if (iPage == iStartPage)
         askForPages();
     else
         bAskAhead = true;

@@ -229,6 +229,8 @@ private slots:
     void emptyPathIgnoresWorkingFolder();
     void onScreenPages();
     void onScreenPictureUpright();
+    void onScreenFirstPictureOnLargeView_data();
+    void onScreenFirstPictureOnLargeView();
     void onScreenNewFolderAtNextTurn();
     void onScreenDamagedAmongGood();
     void onScreenChangeBetweenTurns_data();
@@ -443,6 +445,39 @@ void TestFolder::onScreenPages()
                                 .arg(step.iFrame)
                                 .arg(describe(right), describe(step.right))));
     }
+}
+
+void TestFolder::onScreenFirstPictureOnLargeView_data()
+{
+    QTest::addColumn<int>("iStartPage");
+    QTest::newRow("the saver's book, page 0") << 0;
+    // As the book on a second screen opens.
+    QTest::newRow("a book opening on page 2") << 2;
+}
+
+// A view that takes a larger page than the one its first picture was asked for at asks for it
+// again at that size at once, whichever page it opens on: the picture is there for the first
+// frames, not only once the book has rested.
+void TestFolder::onScreenFirstPictureOnLargeView()
+{
+    QFETCH(int, iStartPage);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"a.png", "b.png", "c.png"});
+    BookProbe book;
+    book.setFilePath(dir.path());
+    book.setStartPage(iStartPage);
+    book.resize(1920, 1080);
+    book.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&book));
+    QCOMPARE(book.pageSize(), QSize(514, 771));
+    // Decoded meanwhile, while no frame is drawn.
+    QTest::qWait(1500);
+    const QImage frame = book.nextFrame();
+    Screenshot::save(frame, "folder-first-picture-large-" + QString::number(iStartPage));
+    const QColor right = pageColour(frame, true);
+    QVERIFY2(isNear(right, paletteColor(iStartPage % 3)),
+             qPrintable(QString("right page %1").arg(describe(right))));
 }
 
 // A picture reads as it was taken on either side of the spine: its top-left corner at the
