@@ -316,15 +316,15 @@ bool QtBook::nextTurnNow(TurnAhead &_turn) const
     return pageKey(iPage, _turn.iFrontKey) && pageKey(iPage - 1, _turn.iUnderKey);
 }
 
-bool QtBook::isTurnAheadDue() const
+bool QtBook::isTurnAheadDue(TurnAhead &_now) const
 {
-    TurnAhead now;
-    return vecLeaves[(iPage / 2) % 2]->isRestingLeft() && nextTurnNow(now) && !(now == turnAhead);
+    return vecLeaves[(iPage / 2) % 2]->isRestingLeft() && nextTurnNow(_now) && !(_now == turnAhead);
 }
 
 bool QtBook::hasHiddenWork() const
 {
-    return vecLeaves[0]->hasFacesToFill() || vecLeaves[1]->hasFacesToFill() || isTurnAheadDue();
+    TurnAhead now;
+    return vecLeaves[0]->hasFacesToFill() || vecLeaves[1]->hasFacesToFill() || isTurnAheadDue(now);
 }
 
 void QtBook::prepareHiddenFaces()
@@ -333,7 +333,7 @@ void QtBook::prepareHiddenFaces()
     BookLeaf &leaf = *vecLeaves[(iPage / 2) % 2];
     TurnAhead now;
     // Taken before the faces: a picture that arrives meanwhile has them given again.
-    if (leaf.isRestingLeft() && nextTurnNow(now) && !(now == turnAhead)) {
+    if (isTurnAheadDue(now)) {
         setFace(leaf, Face::Under, iPage - 1);
         setFace(leaf, Face::Front, iPage);
         turnAhead = now;

@@ -102,7 +102,8 @@ private:
     bool pageKey(const int &_iPage, qint64 &_iKey) const;
     // Whether pages wait to be given to hidden faces, or hidden faces to be filled.
     bool hasHiddenWork() const;
-    bool isTurnAheadDue() const;
+    // Whether the leaf lying on the left is to be given the next turn's pages, _now.
+    bool isTurnAheadDue(TurnAhead &_now) const;
     // Gives the leaf lying on the left the next turn's front and under page once they have
     // arrived, or fills one face that waits: one of these a frame.
     void prepareHiddenFaces();
