@@ -2,7 +2,7 @@
 
 #include "PavonaVersion.h"
 #include "XscreensaverList.h"
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

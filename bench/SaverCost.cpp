@@ -3,7 +3,7 @@
 #include "ProcessMemory.h"
 #include "ScreenFrames.h"
 
-#include "book/PictureLoader.h"
+#include "book/pictures/PictureLoader.h"
 #include "book/QtBook.h"
 
 #include <QEventLoop>

@@ -6,7 +6,7 @@
 #include "PictureFixtures.h"
 #include "ScreenFrames.h"
 
-#include "book/PicturePrefetcher.h"
+#include "book/pictures/PicturePrefetcher.h"
 #include "book/QtBook.h"
 
 #include <QApplication>

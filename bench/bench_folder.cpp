@@ -4,7 +4,7 @@
 #include "PictureFixtures.h"
 #include "ProcessMemory.h"
 
-#include "book/PictureLoader.h"
+#include "book/pictures/PictureLoader.h"
 #include "book/QtBook.h"
 
 #include <QApplication>

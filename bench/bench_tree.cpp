@@ -11,9 +11,9 @@
 #include "ScreenFrames.h"
 #include "TimedBook.h"
 
-#include "book/PictureFolder.h"
-#include "book/PicturePrefetcher.h"
-#include "book/SettingsFile.h"
+#include "book/pictures/PictureFolder.h"
+#include "book/pictures/PicturePrefetcher.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "XHarness.h"
 
 #include "app/ProcessHeap.h"
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

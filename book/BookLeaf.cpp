@@ -1,4 +1,4 @@
-#include "BookLeaf.h"
+#include "book/BookLeaf.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageTexture.h"
+#include "book/PageTexture.h"
 #include "view3d/SpaceVector.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "PageTexture.h"
+#include "book/PageTexture.h"
 
 #include <QOpenGLPixelTransferOptions>
 #include <QOpenGLTexture>

@@ -1,10 +1,10 @@
-#include "QtBook.h"
+#include "book/QtBook.h"
 
-#include "BookLeaf.h"
-#include "PictureFile.h"
-#include "PictureFolder.h"
-#include "PicturePrefetcher.h"
-#include "SettingsFile.h"
+#include "book/BookLeaf.h"
+#include "book/pictures/PictureFile.h"
+#include "book/pictures/PictureFolder.h"
+#include "book/pictures/PicturePrefetcher.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QFont>

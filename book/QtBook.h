@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PicturePrefetcher.h"
-#include "SaverSettings.h"
+#include "book/pictures/PicturePrefetcher.h"
+#include "settings/model/SaverSettings.h"
 #include "view3d/QtWidgetGL.h"
 
 #include <QImage>

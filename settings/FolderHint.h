@@ -1,6 +1,6 @@
 #pragma once
 
-#include "book/PictureFolder.h"
+#include "book/pictures/PictureFolder.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "book/PictureFolder.h"
-#include "book/SaverSettings.h"
+#include "book/pictures/PictureFolder.h"
+#include "settings/model/SaverSettings.h"
 
 #include <QDialog>
 #include <QString>

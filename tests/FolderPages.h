@@ -1,6 +1,6 @@
 #pragma once
 
-#include "book/SaverSettings.h"
+#include "settings/model/SaverSettings.h"
 
 #include <QColor>
 #include <QImage>

@@ -36,13 +36,11 @@ if(NOT PAVONA_MINGW_CXX OR NOT PAVONA_MINGW_WINDRES)
     return()
 endif()
 
-# Every source that a Windows build compiles: the X11 and POSIX layers replaced by the Win32 one.
-get_target_property(windowsSources pavona_core SOURCES)
-list(FILTER windowsSources EXCLUDE REGEX "^platform/(x11|posix)/")
-list(REMOVE_ITEM windowsSources ${PAVONA_LINUX_ONLY_SOURCES})
+# Every source that a Windows build compiles, as the program's libraries list them.
+get_property(windowsSources GLOBAL PROPERTY PAVONA_WINDOWS_SOURCES)
 get_target_property(programSources Pavona SOURCES)
 list(FILTER programSources INCLUDE REGEX "\\.cpp$")
-list(APPEND windowsSources ${PAVONA_WIN32_SOURCES} ${programSources})
+list(APPEND windowsSources ${programSources})
 set(qtFlags)
 foreach(module Core Gui Widgets Concurrent)
     get_target_property(directories Qt5::${module} INTERFACE_INCLUDE_DIRECTORIES)

@@ -4,7 +4,7 @@
 #include "PictureFixtures.h"
 #include "app/DaemonOptions.h"
 #include "app/XscreensaverList.h"
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>

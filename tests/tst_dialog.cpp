@@ -6,7 +6,7 @@
 #include "OwnFolder.h"
 #include "Screenshot.h"
 #include "book/QtBook.h"
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 #include "settings/Pavona3F.h"
 #include "settings/QtButtonDirOpen.h"
 #include "settings/QtOutlinedLabel.h"

@@ -6,7 +6,7 @@
 #include "XHarness.h"
 
 #include "book/QtBook.h"
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QElapsedTimer>
 #include <QScreen>

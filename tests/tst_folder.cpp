@@ -4,10 +4,10 @@
 #include "SaverProcess.h"
 #include "Screenshot.h"
 
-#include "book/PictureFolder.h"
-#include "book/PicturePrefetcher.h"
+#include "book/pictures/PictureFolder.h"
+#include "book/pictures/PicturePrefetcher.h"
 #include "book/QtBook.h"
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "PictureFixtures.h"
 #include "Screenshot.h"
 
-#include "book/PictureLoader.h"
-#include "book/PictureOrder.h"
-#include "book/PicturePrefetcher.h"
+#include "book/pictures/PictureLoader.h"
+#include "book/pictures/PictureOrder.h"
+#include "book/pictures/PicturePrefetcher.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "XHarness.h"
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
 #include "platform/SaverPlatform.h"
 #include "platform/posix/TerminationSignals.h"

@@ -2,7 +2,7 @@
 #include "SaverProcess.h"
 #include "XHarness.h"
 
-#include "book/SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
 #include <QDir>
 #include <QDirIterator>

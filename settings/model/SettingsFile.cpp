@@ -1,6 +1,6 @@
-#include "SettingsFile.h"
+#include "settings/model/SettingsFile.h"
 
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PictureOrder.h"
+#include "book/pictures/PictureOrder.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PictureFile.h"
-#include "PictureFolder.h"
-#include "PictureOrder.h"
-#include "SaverSettings.h"
+#include "book/pictures/PictureFile.h"
+#include "book/pictures/PictureFolder.h"
+#include "book/pictures/PictureOrder.h"
+#include "settings/model/SaverSettings.h"
 
 #include <QImage>
 #include <QSize>

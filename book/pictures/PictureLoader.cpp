@@ -1,6 +1,6 @@
-#include "PictureLoader.h"
+#include "book/pictures/PictureLoader.h"
 
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QImageReader>

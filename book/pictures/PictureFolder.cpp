@@ -1,4 +1,4 @@
-#include "PictureFolder.h"
+#include "book/pictures/PictureFolder.h"
 
 #include <QDateTime>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SaverSettings.h"
+#include "settings/model/SaverSettings.h"
 
 #include <QString>
 

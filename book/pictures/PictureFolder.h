@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PictureFile.h"
-#include "SaverSettings.h"
+#include "book/pictures/PictureFile.h"
+#include "settings/model/SaverSettings.h"
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PictureFile.h"
+#include "book/pictures/PictureFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>

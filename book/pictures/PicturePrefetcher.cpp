@@ -1,7 +1,7 @@
-#include "PicturePrefetcher.h"
+#include "book/pictures/PicturePrefetcher.h"
 
-#include "BookLeaf.h"
-#include "PictureLoader.h"
+#include "book/BookLeaf.h"
+#include "book/pictures/PictureLoader.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "SaverSettings.h"
+#include "settings/model/SaverSettings.h"
 
 #include <QRegularExpression>
 
