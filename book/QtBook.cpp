@@ -28,8 +28,8 @@ constexpr int kFramesPerSecond = 25;
 constexpr int kLargestPageHeight = 3072;
 
 // The page image for a page _dHeight device pixels high on screen: 2:3, as high as the
-// screen shows it in whole steps of 2 x 3 pixels, never smaller than a page always was and
-// never beyond _iMaxTexture.
+// screen shows it in whole steps of 2 x 3 pixels, never smaller than the 500 x 750 that the
+// numbered page is laid out on, and never beyond _iMaxTexture.
 QSize pageSizeFor(const double &_dHeight, const int &_iMaxTexture)
 {
     const int iLargest = std::max(kPageHeight, std::min(kLargestPageHeight, _iMaxTexture) / 3 * 3);
