@@ -2,8 +2,8 @@
 #include "app/DaemonOptions.h"
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
-#include "app/ProcessHeap.h"
 #include "app/ScreenCoverSet.h"
+#include "platform/ProcessHeap.h"
 #include "platform/SaverPlatform.h"
 #include "settings/Pavona3F.h"
 

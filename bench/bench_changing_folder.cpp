@@ -8,8 +8,8 @@
 #include "BookSchedule.h"
 #include "ProcessMemory.h"
 
-#include "app/ProcessHeap.h"
 #include "book/QtBook.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

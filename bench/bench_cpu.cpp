@@ -5,7 +5,7 @@
 #include "BenchReport.h"
 #include "SaverCost.h"
 
-#include "app/ProcessHeap.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 #include <QSize>

@@ -10,7 +10,7 @@
 #include "ProcessMemory.h"
 #include "ScreenFrames.h"
 
-#include "app/ProcessHeap.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

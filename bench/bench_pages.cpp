@@ -5,7 +5,7 @@
 #include "BenchReport.h"
 #include "BenchTiming.h"
 
-#include "app/ProcessHeap.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

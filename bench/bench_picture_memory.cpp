@@ -6,7 +6,7 @@
 #include "PictureFixtures.h"
 #include "SaverCost.h"
 
-#include "app/ProcessHeap.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 

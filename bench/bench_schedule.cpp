@@ -6,7 +6,7 @@
 #include "BenchReport.h"
 #include "BookSchedule.h"
 
-#include "app/ProcessHeap.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include "EmptyView.h"
 #include "ScreenFrames.h"
 
-#include "app/ProcessHeap.h"
+#include "platform/ProcessHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
