@@ -124,7 +124,6 @@ int ConsoleCommands::run(int _iArgc, char **_pArgv)
 {
     // The core application alone: paths and arguments, no connection to a display.
     QCoreApplication application(_iArgc, _pArgv);
-    QCoreApplication::setApplicationName("Pavona");
     const char *pFirst = _pArgv[1];
     if (is(pFirst, kAdd) || is(pFirst, kRemove))
         return editXscreensaver(is(pFirst, kAdd));

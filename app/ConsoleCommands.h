@@ -2,7 +2,8 @@
 
 // The command lines that answer on the terminal and open no window, so that they work without
 // an X display: --help (-h), --version, and the two that edit the user's xscreensaver list,
-// --add-to-xscreensaver and --remove-from-xscreensaver.
+// --add-to-xscreensaver and --remove-from-xscreensaver. They belong to the Linux desktops: a
+// Windows saver has no terminal and is started with Windows' own modes, so there is none.
 class ConsoleCommands
 {
 public:

@@ -2,8 +2,6 @@
 
 #include "platform/SaverPlatform.h"
 
-#include <cstdint>
-
 namespace
 {
 // A window that appears under a resting mouse gets a few moves of its own; only more
@@ -28,8 +26,6 @@ void Pavona1F::mousePressEvent(QMouseEvent *)
 
 void Pavona1F::mouseMoveEvent(QMouseEvent *)
 {
-    // One count for the whole program; it wraps and is never reset.
-    static std::uint8_t iMoves = 0;
     const std::uint8_t iBefore = iMoves;
     iMoves = std::uint8_t(iBefore + 1);
     if (iBefore > kIgnoredMoves)

@@ -1,16 +1,14 @@
 #include "ScreenCover.h"
 
-#include <QCoreApplication>
+#include "app/SaverInputForwarder.h"
+
 #include <QCursor>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
 
 ScreenCover::ScreenCover(QScreen *_pScreen, QWidget &_saver)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), pScreen(_pScreen),
-      saver(_saver)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     QPalette palette;
     palette.setColor(QPalette::Window, Qt::black);
@@ -18,7 +16,8 @@ ScreenCover::ScreenCover(QScreen *_pScreen, QWidget &_saver)
     setAutoFillBackground(true);
     setCursor(QCursor(Qt::BlankCursor));
     setAttribute(Qt::WA_MouseTracking, true);
-    placeOnScreen(*this, pScreen);
+    new SaverInputForwarder(*this, _saver);
+    placeOnScreen(*this, _pScreen);
 }
 
 void ScreenCover::placeOnScreen(QWidget &_window, QScreen *_pScreen)
@@ -30,24 +29,4 @@ void ScreenCover::placeOnScreen(QWidget &_window, QScreen *_pScreen)
     _window.winId();
     _window.windowHandle()->setScreen(_pScreen);
     _window.setGeometry(_pScreen->geometry());
-}
-
-void ScreenCover::keyPressEvent(QKeyEvent *event)
-{
-    forward(event);
-}
-
-void ScreenCover::mousePressEvent(QMouseEvent *event)
-{
-    forward(event);
-}
-
-void ScreenCover::mouseMoveEvent(QMouseEvent *event)
-{
-    forward(event);
-}
-
-void ScreenCover::forward(QEvent *_pEvent)
-{
-    QCoreApplication::sendEvent(&saver, _pEvent);
 }

@@ -6,7 +6,7 @@ class QScreen;
 
 // A book of its own on a screen other than the saver window's, when every screen shows one.
 // Like a black cover it hands its input to the saver's window, so that it ends the saver by
-// the same rules and one count of mouse movements holds for the whole program.
+// the same rules and one count of mouse movements holds for all screens.
 class ScreenCoverBook : public QtBook
 {
     Q_OBJECT
@@ -16,15 +16,4 @@ public:
     // pictures.
     ScreenCoverBook(QScreen *_pScreen, QWidget &_saver, const SaverSettings &_settings,
                     const int &_iStartPage);
-
-    QScreen *coveredScreen() const { return pScreen; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    QScreen *const pScreen;
-    QWidget &saver;
 };

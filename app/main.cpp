@@ -1,8 +1,9 @@
+#include "app/ConsoleCommands.h"
 #include "app/DaemonOptions.h"
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
-#include "app/ProcessHeap.h"
 #include "app/ScreenCoverSet.h"
+#include "platform/ProcessHeap.h"
 #include "platform/SaverPlatform.h"
 #include "settings/Pavona3F.h"
 
@@ -12,12 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
-
-#ifndef Q_OS_WIN
-#include "app/ConsoleCommands.h"
-#include "platform/posix/TerminationSignals.h"
-#include "platform/x11/HostSizeFollower.h"
-#endif
+#include <memory>
 
 namespace
 {
@@ -77,7 +73,6 @@ int runPreview(const QString &_sHandle)
     return runInHost(window, _sHandle);
 }
 
-#ifndef Q_OS_WIN
 // Started by a Linux screen-saver daemon: into its window, which owns all input and whose
 // size the view follows, or full screen as "/s" when it names none.
 int runForDaemon(const QStringList &_listArguments)
@@ -94,39 +89,31 @@ int runForDaemon(const QStringList &_listArguments)
         return 1;
     }
     Pavona2F window(options.window());
-    new HostSizeFollower(window, options.window());
+    SaverPlatform::followHostSize(window, options.window());
     takeOptions(window, options);
     return runInHost(window, QString("0x%1").arg(options.window(), 0, 16));
 }
-#endif
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-#ifndef Q_OS_WIN
+    // Set before any application object exists, so that it holds for the saver and for the
+    // terminal's answers, which make an application object of their own.
+    QCoreApplication::setApplicationName("Pavona");
     // Answered on the terminal, before anything needs a display.
     if (ConsoleCommands::isConsoleCommand(argc, argv))
         return ConsoleCommands::run(argc, argv);
-#endif
     ProcessHeap::returnLargeBlocks();
-#ifdef Q_OS_WIN
-    // The book is drawn with fixed-function OpenGL, which Qt's ANGLE fallback lacks.
-    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
-#endif
+    SaverPlatform::useDesktopOpenGL();
     QApplication application(argc, argv);
-    QCoreApplication::setApplicationName("Pavona");
     QApplication::setWindowIcon(QIcon(":/pavona.png"));
     SaverPlatform::silenceNativeErrors();
-#ifndef Q_OS_WIN
-    const TerminationSignals signalsEndTheRun;
-#endif
+    const std::unique_ptr<QObject> pEndOnRequest = SaverPlatform::endOnTerminationRequests();
     const QStringList listArguments = QCoreApplication::arguments();
     const QString sMode = argc >= 2 ? listArguments.at(1).toLower() : QString();
-#ifndef Q_OS_WIN
-    if (DaemonOptions::isDaemonCommandLine(listArguments))
+    if (SaverPlatform::hasSaverDaemons() && DaemonOptions::isDaemonCommandLine(listArguments))
         return runForDaemon(listArguments);
-#endif
 
     if (sMode == "/s")
         return runFullScreen();

@@ -2,17 +2,29 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-long ProcessMemory::statusKiB(const char *_pField)
+long ProcessMemory::statusKiB(const qint64 &_iPid, const QByteArray &_sField)
 {
-    QFile status("/proc/self/status");
+    return fieldKiB(QString("/proc/%1/status").arg(_iPid), _sField);
+}
+
+long ProcessMemory::statusKiB(const QByteArray &_sField)
+{
+    return fieldKiB("/proc/self/status", _sField);
+}
+
+long ProcessMemory::fieldKiB(const QString &_sStatusFile, const QByteArray &_sField)
+{
+    // Lines such as "VmRSS:     123 kB".
+    QFile status(_sStatusFile);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray sPrefix = QByteArray(_pField) + ':';
+    const QByteArray sPrefix = _sField + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith(sPrefix))
             return line.mid(sPrefix.size()).trimmed().split(' ').first().toLong();

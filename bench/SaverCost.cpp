@@ -1,18 +1,17 @@
 #include "SaverCost.h"
 
+#include "BenchTiming.h"
 #include "ProcessMemory.h"
 #include "ScreenFrames.h"
 
-#include "book/pictures/PictureLoader.h"
 #include "book/QtBook.h"
+#include "book/pictures/PictureLoader.h"
 
 #include <QEventLoop>
 #include <QSize>
 #include <QString>
 #include <QTest>
 #include <QTimer>
-
-#include <ctime>
 
 namespace
 {
@@ -41,20 +40,13 @@ double SaverCost::cpuCores(const QString &_sFolder, const QSize &_size, const bo
             return -1;
     }
     runEventLoop(_iWarmUpMs);
-    const double dStart = processCpuSeconds();
+    const double dStart = BenchTiming::processCpuSeconds();
     runEventLoop(_iMeasureMs);
-    return (processCpuSeconds() - dStart) / (_iMeasureMs / 1000.0);
+    return (BenchTiming::processCpuSeconds() - dStart) / (_iMeasureMs / 1000.0);
 }
 
 long SaverCost::decodePeakKiB(const QString &_sFile, bool &_bShown)
 {
     return ProcessMemory::peakGrowthKiB(
         [&] { _bShown = !PictureLoader(QSize(500, 750)).load(_sFile).isNull(); });
-}
-
-double SaverCost::processCpuSeconds()
-{
-    timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }

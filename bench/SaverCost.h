@@ -17,7 +17,4 @@ public:
     // How far the resident size peaks above where it was while _sFile is made into a page
     // picture, in KiB; _bShown tells whether it gave one.
     static long decodePeakKiB(const QString &_sFile, bool &_bShown);
-
-private:
-    static double processCpuSeconds();
 };

@@ -6,8 +6,8 @@
 #include "PictureFixtures.h"
 #include "ScreenFrames.h"
 
-#include "book/pictures/PicturePrefetcher.h"
 #include "book/QtBook.h"
+#include "book/pictures/PicturePrefetcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace
@@ -38,13 +37,6 @@ constexpr int kCpuWindows = 3;
 void progress(const QString &_sText)
 {
     std::fprintf(stderr, "%s\n", qPrintable(_sText));
-}
-
-double processCpuSeconds()
-{
-    timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
 SaverSettings settingsFor(const QString &_sFolder, const SaverSettings::Fit &_fit,
@@ -139,9 +131,10 @@ double measureCpu(const QString &_sFolder, const int &_iSeconds)
         waitForFrame(kCpuFrom);
         QElapsedTimer clock;
         clock.start();
-        const double dStart = processCpuSeconds();
+        const double dStart = BenchTiming::processCpuSeconds();
         waitForFrame(kCpuFrom + kCpuFrames);
-        vCores.push_back((processCpuSeconds() - dStart) / (clock.nsecsElapsed() / 1e9));
+        vCores.push_back((BenchTiming::processCpuSeconds() - dStart) /
+                         (clock.nsecsElapsed() / 1e9));
     }
     return BenchTiming::median(vCores);
 }

@@ -2,7 +2,9 @@
 // and three X screens of 1920 x 1080, with AllScreens off (one book, black covers) and on (a
 // book on each), showing a folder of photos. Needs no display of its own:
 //   build/bench/bench_screens [seconds measured, default 20]
+#include "BenchTiming.h"
 #include "PictureFixtures.h"
+#include "ProcessMemory.h"
 #include "SaverProcess.h"
 #include "XvfbServer.h"
 
@@ -13,8 +15,6 @@
 
 #include <cstdio>
 
-#include <unistd.h>
-
 namespace
 {
 
@@ -22,31 +22,6 @@ constexpr int kWarmUpMs = 8000;
 constexpr int kPhotos = 6;
 const QSize kPhotoSize(3000, 2000);
 const char *const kScreenSize = "1920x1080x24";
-
-// User and system CPU seconds of process _iPid so far, threads included.
-double cpuSeconds(const qint64 &_iPid)
-{
-    QFile file(QString("/proc/%1/stat").arg(_iPid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray sStat = file.readAll();
-    // The fields after the command name, which is in brackets and may hold spaces.
-    const QList<QByteArray> listFields = sStat.mid(sStat.lastIndexOf(')') + 2).split(' ');
-    const double dTicks = listFields.value(11).toDouble() + listFields.value(12).toDouble();
-    return dTicks / double(sysconf(_SC_CLK_TCK));
-}
-
-// A line such as "VmRSS:  123 kB" of the process's status, in KiB.
-long statusKiB(const qint64 &_iPid, const QByteArray &_sKey)
-{
-    QFile file(QString("/proc/%1/status").arg(_iPid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &sLine : file.readAll().split('\n'))
-        if (sLine.startsWith(_sKey + ":"))
-            return sLine.mid(_sKey.size() + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 struct Cost {
     double dCores = -1;
@@ -73,12 +48,12 @@ Cost measure(const int &_iScreens, const bool &_bAllScreens, const QString &_sFo
     ini.close();
     saver.start({"/s"});
     QThread::msleep(kWarmUpMs);
-    const double dStart = cpuSeconds(saver.pid());
+    const double dStart = BenchTiming::processCpuSeconds(saver.pid());
     QThread::msleep(_iMeasureMs);
     Cost cost;
-    cost.dCores = (cpuSeconds(saver.pid()) - dStart) / (_iMeasureMs / 1000.0);
-    cost.iRssKiB = statusKiB(saver.pid(), "VmRSS");
-    cost.iPeakKiB = statusKiB(saver.pid(), "VmHWM");
+    cost.dCores = (BenchTiming::processCpuSeconds(saver.pid()) - dStart) / (_iMeasureMs / 1000.0);
+    cost.iRssKiB = ProcessMemory::statusKiB(saver.pid(), "VmRSS");
+    cost.iPeakKiB = ProcessMemory::statusKiB(saver.pid(), "VmHWM");
     return saver.isRunning() ? cost : Cost();
 }
 

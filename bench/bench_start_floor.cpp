@@ -1,5 +1,5 @@
 // A program that shows a full-screen white QOpenGLWidget and nothing else, started by
-// pavona_bench to measure what starting any such program costs on this machine.
+// bench_start to measure what starting any such program costs on this machine.
 #include "EmptyView.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "book/QtBook.h"
 
 #include "book/BookLeaf.h"
+#include "book/PageFont.h"
 #include "book/pictures/PictureFile.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
@@ -23,15 +24,12 @@ constexpr int kPageHeight = 750;
 constexpr int kFramesAtRestBeforeDecoding = 2;
 // Frames of 40 ms in a second.
 constexpr int kFramesPerSecond = 25;
-// The times a turn can take, in seconds; anything else is taken as the nearest.
-constexpr int kMinSecondsPerTurn = 2;
-constexpr int kMaxSecondsPerTurn = 3600;
 // A page of 2048 x 3072 pixels at the most: the height of a 4K screen and more.
 constexpr int kLargestPageHeight = 3072;
 
 // The page image for a page _dHeight device pixels high on screen: 2:3, as high as the
-// screen shows it in whole steps of 2 x 3 pixels, never smaller than a page always was and
-// never beyond _iMaxTexture.
+// screen shows it in whole steps of 2 x 3 pixels, never smaller than the 500 x 750 that the
+// numbered page is laid out on, and never beyond _iMaxTexture.
 QSize pageSizeFor(const double &_dHeight, const int &_iMaxTexture)
 {
     const int iLargest = std::max(kPageHeight, std::min(kLargestPageHeight, _iMaxTexture) / 3 * 3);
@@ -123,10 +121,10 @@ void QtBook::resizeEvent(QResizeEvent *_pEvent)
 
 int QtBook::framesPerTurn() const
 {
-    // Four seconds give the hundred frames the book always had; a flip takes ten of them
-    // whatever the time between turns.
-    return kFramesPerSecond *
-           qBound(kMinSecondsPerTurn, settings.iSecondsPerTurn, kMaxSecondsPerTurn);
+    // A time out of bounds (a file edited by hand) is taken as the nearest; a flip takes ten
+    // frames whatever the time between turns.
+    return kFramesPerSecond * qBound(SaverSettings::kMinSecondsPerTurn, settings.iSecondsPerTurn,
+                                     SaverSettings::kMaxSecondsPerTurn);
 }
 
 PicturePrefetcher::Source QtBook::pictureSource() const
@@ -432,7 +430,7 @@ void QtBook::paintNumberedPage(const int &_iPage)
     *pImage = pImage->scaled(pageSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QFont font;
     font.setWeight(QFont::Bold);
-    font.setFamily("Times new roman");
+    font.setFamily(kPageFontFamily);
     font.setStyle(QFont::StyleItalic);
     font.setPixelSize(2 * logicalDpiY());
     QPainter painter(pImage.get());

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QtGlobal>
+
+#include <memory>
 
 class QByteArray;
 class QWidget;
@@ -10,6 +13,12 @@ class QWidget;
 class SaverPlatform
 {
 public:
+    // Asks Qt for the system's desktop OpenGL, which the book's fixed-function drawing needs.
+    // Call before the application object exists.
+    static void useDesktopOpenGL();
+    // Whether screen-saver daemons start the program with command lines of their own ("--root",
+    // "--window-id", ...), as on the Linux desktops; Windows starts it with its own modes only.
+    static bool hasSaverDaemons();
     // Tells the system (and other processes) whether a screen saver is running.
     static void setScreenSaverRunning(const bool &_bRunning);
     // Whether _iHost names an existing native window.
@@ -26,4 +35,11 @@ public:
     // Native errors about windows that went away (a destroyed host) are expected; keeps them
     // from being printed. Call once after the application object exists.
     static void silenceNativeErrors();
+    // While the returned object lives, the system's requests to end the program (termination
+    // signals) close every window and end the event loop, as a close by the user does. Call
+    // once the application object exists; may give null where there is nothing to watch.
+    static std::unique_ptr<QObject> endOnTerminationRequests();
+    // Keeps the embedded _view the size of its host _iHost when the host changes size, as a
+    // daemon's window does with the screen. The watch belongs to _view.
+    static void followHostSize(QWidget &_view, const qintptr &_iHost);
 };

@@ -2,11 +2,6 @@
 
 #include <QFileInfo>
 
-namespace
-{
-constexpr qint64 kListingStepMs = 20;
-} // namespace
-
 QString FolderHint::forFolder(const PictureFolder::Scope &_scope)
 {
     // An empty folder is the user's choice of numbered pages.
@@ -19,7 +14,7 @@ QString FolderHint::forFolder(const PictureFolder::Scope &_scope)
     PictureFolder folder = PictureFolder::begun(_scope);
     bool bWhole = false;
     while (folder.files().isEmpty() && !bWhole)
-        bWhole = folder.listMore(kListingStepMs);
+        bWhole = folder.listMore(PictureFolder::kListingStepMs);
     if (folder.files().isEmpty())
         return "No pictures in this folder: the pages show numbers.";
     return QString();

@@ -3,6 +3,7 @@
 #include "FolderHint.h"
 #include "QtButtonDirOpen.h"
 #include "QtOutlinedLabel.h"
+#include "book/PageFont.h"
 #include "book/QtBook.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@ namespace
 
 constexpr int kQuietTimeMs = 500;
 const char *const kWhiteText = "QLabel { color : white; }";
-const char *const kTitleFamily = "Times new roman";
 
 QLabel *createOverlayLabel(const QString &_sText, const QFont &_font, QWidget *_pParent)
 {
@@ -235,8 +235,8 @@ void Pavona3F::createOverlay()
     const int iDpi = logicalDpiY();
     QLabel *vecLabels[] = {
         createOverlayLabel(QCoreApplication::applicationName(),
-                           overlayFont(iDpi / 4, kTitleFamily, QFont::Bold), pBook),
-        createOverlayLabel("The Pavona developers", overlayFont(iDpi / 5, kTitleFamily), pBook),
+                           overlayFont(iDpi / 4, kPageFontFamily, QFont::Bold), pBook),
+        createOverlayLabel("The Pavona developers", overlayFont(iDpi / 5, kPageFontFamily), pBook),
         createOverlayLabel("Makers of a quiet screen saver", overlayFont(iDpi / 7), pBook),
         createOverlayLabel("Pictures on the pages of a book\nturning in OpenGL",
                            overlayFont(iDpi / 7), pBook),

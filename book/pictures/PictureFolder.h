@@ -56,6 +56,10 @@ public:
     // Sets how often a tree is looked at for changes, for every listing; for tests.
     static void setTreeCheckMs(const qint64 &_iMs);
 
+    // The budget that the book and the dialog give each listMore(): short, so that what they
+    // do between steps (make the pages known so far, answer the user) is never held up long.
+    static constexpr qint64 kListingStepMs = 20;
+
     // Lists folders of the tree for about _iBudgetMs; true once the whole tree is listed.
     bool listMore(const qint64 &_iBudgetMs);
     bool isComplete() const { return vecPending.empty(); }

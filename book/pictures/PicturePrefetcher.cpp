@@ -23,8 +23,6 @@ constexpr size_t kMaxBadFiles = 4096;
 constexpr std::chrono::milliseconds kEndWait(2000);
 // Listing a large folder takes a core for seconds; the frames come first.
 constexpr int kWorkNice = 10;
-// A tree is listed in steps this long, the pages known so far made between them.
-constexpr qint64 kListingStepMs = 20;
 } // namespace
 
 bool PicturePrefetcher::Source::operator==(const Source &_other) const
@@ -155,7 +153,7 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
     }
     if (!_vPages.empty())
         _work.order.forgetBefore(*std::min_element(_vPages.begin(), _vPages.end()));
-    while (!_work.folder.listMore(kListingStepMs))
+    while (!_work.folder.listMore(PictureFolder::kListingStepMs))
         if (!serve(_shared, _work, _source, _vPages))
             return;
     serve(_shared, _work, _source, _vPages);

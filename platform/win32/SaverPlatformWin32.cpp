@@ -3,6 +3,7 @@
 #include "Win32Saver.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace
@@ -45,4 +46,26 @@ bool SaverPlatform::isCloseMessage(const QByteArray &, void *_pMessage, const QW
 void SaverPlatform::silenceNativeErrors()
 {
     // Win32 reports failures through results, which are ignored; nothing is printed.
+}
+
+void SaverPlatform::useDesktopOpenGL()
+{
+    // Without it Qt may fall back to ANGLE, which lacks fixed-function OpenGL.
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+}
+
+bool SaverPlatform::hasSaverDaemons()
+{
+    return false;
+}
+
+std::unique_ptr<QObject> SaverPlatform::endOnTerminationRequests()
+{
+    // The control panel and the launcher end a saver through its windows' messages.
+    return nullptr;
+}
+
+void SaverPlatform::followHostSize(QWidget &, const qintptr &)
+{
+    // The control panel's preview host keeps its size while the preview lives.
 }

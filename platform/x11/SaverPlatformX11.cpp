@@ -1,7 +1,9 @@
 #include "platform/SaverPlatform.h"
 
+#include "HostSizeFollower.h"
 #include "XErrorFilter.h"
 #include "XcbConnection.h"
+#include "platform/posix/TerminationSignals.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -98,4 +100,24 @@ void SaverPlatform::silenceNativeErrors()
 {
     static XErrorFilter filter;
     QCoreApplication::instance()->installNativeEventFilter(&filter);
+}
+
+void SaverPlatform::useDesktopOpenGL()
+{
+    // Qt's X11 platform draws with desktop OpenGL through GLX by default.
+}
+
+bool SaverPlatform::hasSaverDaemons()
+{
+    return true;
+}
+
+std::unique_ptr<QObject> SaverPlatform::endOnTerminationRequests()
+{
+    return std::make_unique<TerminationSignals>();
+}
+
+void SaverPlatform::followHostSize(QWidget &_view, const qintptr &_iHost)
+{
+    new HostSizeFollower(_view, quint32(_iHost));
 }
