@@ -6,8 +6,9 @@
 #include "PictureFixtures.h"
 #include "ScreenFrames.h"
 
-#include "book/pictures/PicturePrefetcher.h"
+#include "book/BookLeaf.h"
 #include "book/QtBook.h"
+#include "book/pictures/PicturePrefetcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,7 +109,8 @@ TurnCost measureTurns(const QString &_sFolder, const SaverSettings::Fit &_fit)
     cost.dTurnMaxMs = *std::max_element(vTurn.begin(), vTurn.end());
     cost.dTurnOverRestMs = BenchTiming::median(vTurnOver);
     cost.dFlipOverRestMs = BenchTiming::median(vFlipOver);
-    const PicturePrefetcher::Source source{book.saverSettings(), book.pageSize()};
+    const PicturePrefetcher::Source source{book.saverSettings(), book.pageSize(),
+                                           QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight)};
     std::vector<double> vDecode;
     for (const QString &sName : QDir(_sFolder).entryList(QDir::Files)) {
         QElapsedTimer timer;
@@ -128,8 +130,8 @@ double measureCpu(const QString &_sFolder, const int &_iSeconds)
     if (!ScreenFrames::show(book))
         return -1;
     const int iFramesPerTurn = 25 * _iSeconds;
-    const auto waitForFrame = [iFramesPerTurn](const int &_iInCycle) {
-        while (QtBook::frameCount() % iFramesPerTurn != _iInCycle)
+    const auto waitForFrame = [&book, iFramesPerTurn](const int &_iInCycle) {
+        while (book.framesCounted() % iFramesPerTurn != _iInCycle)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     // One turn to warm up.

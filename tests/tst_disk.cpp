@@ -149,8 +149,8 @@ void TestDisk::turnsWhileFolderStalls()
         QSKIP(qPrintable("FUSE is not usable here, so no mount can be made to stall: " +
                          mount.error()));
     QtBook book;
-    // The count of frames is the program's; this book turns at every hundredth from here.
-    const int iFirstTurn = (QtBook::frameCount() / kFramesPerTurn + 1) * kFramesPerTurn;
+    // The book turns on every hundredth frame of its own.
+    const int iFirstTurn = kFramesPerTurn;
     book.setFilePath(mount.path());
     book.resize(400, 400);
     book.show();
@@ -159,13 +159,13 @@ void TestDisk::turnsWhileFolderStalls()
     QTRY_VERIFY_WITH_TIMEOUT(FolderPages::isNear(rightPage(grab()), FolderPages::paletteColor(0)),
                              kWindowTimeout);
     // Past the first turn, which shows pages 1 and 2, and the reading of pages 3 to 5.
-    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= iFirstTurn + 50, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.framesCounted() >= iFirstTurn + 50, 30000);
     QVERIFY(FolderPages::isNear(rightPage(grab()), FolderPages::paletteColor(2)));
 
     state(mount);
     // The folder is looked at again on every tick, so its look waits on the mount from now
     // on. Two turns more come as the ticks come; 300 ticks of 40 ms are 12 s.
-    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= iFirstTurn + 2 * kFramesPerTurn + 50, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.framesCounted() >= iFirstTurn + 2 * kFramesPerTurn + 50, 30000);
     const QImage stalledFrame = grab();
     Screenshot::save(stalledFrame,
                      "disk-stalled-" + QString(QTest::currentDataTag()).replace(' ', '-'));

@@ -1,12 +1,13 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
+#include "MessageLog.h"
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 
+#include "book/QtBook.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
-#include "book/QtBook.h"
 #include "settings/model/SettingsFile.h"
 
 #include <QDir>
@@ -99,38 +100,6 @@ TurnChange rewrite(const QString &_sName)
 
 // Makes a picture folder in the folder given and answers the path to show.
 using FolderMaker = std::function<QString(const QString &)>;
-
-// Every message Qt or the book gives while a test watches, from any thread.
-class MessageLog
-{
-public:
-    MessageLog() : previous(qInstallMessageHandler(&MessageLog::note))
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        listMessages.clear();
-    }
-    ~MessageLog() { qInstallMessageHandler(previous); }
-
-    static QStringList messages()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return listMessages;
-    }
-
-private:
-    static void note(QtMsgType, const QMessageLogContext &, const QString &_sMessage)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        listMessages << _sMessage;
-    }
-
-    QtMessageHandler previous;
-    static std::mutex mutex;
-    static QStringList listMessages;
-};
-
-std::mutex MessageLog::mutex;
-QStringList MessageLog::listMessages;
 
 // A link to a folder: where it is made, and the entry it leads to, both under the test's
 // folder.
@@ -402,7 +371,7 @@ void TestFolder::emptyPathIgnoresWorkingFolder()
     QVERIFY(QDir::setCurrent(dir.path()));
     BookProbe book;
     book.setFilePath(QString());
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     QVERIFY(QDir::setCurrent(sWorking));
     QCOMPARE(page.size(), QSize(500, 750));
     QVERIFY2(!isNear(pixelAt(page, 0.5, 0.2), paletteColor(0)),
@@ -641,8 +610,6 @@ void TestFolder::onScreenChangeBetweenTurns()
     BookProbe book;
     book.setFilePath(sFolder);
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
-    // The frame count is the program's: every row leaves it at a whole number of turns.
-    const auto alignTurns = qScopeGuard([&] { renderUntilFrame(book, frames, 400); });
     QVERIFY(showStill(book));
     renderUntilFrame(book, frames, 150);
     // Time enough for anything prepared ahead to be ready before the folder changes.
@@ -1020,13 +987,13 @@ void TestFolder::allFormats()
     settings.bAllFormats = allFormats;
     BookProbe book;
     book.setSaverSettings(settings);
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     const QColor actual = pixelAt(page, 0.5, 0.5);
     QVERIFY2(isNear(actual, color) == shown, qPrintable(describe(actual)));
     if (!shown) {
         BookProbe reference;
         reference.setFilePath(QString());
-        QVERIFY(page == *reference.pageImage(0));
+        QVERIFY(page == reference.pageImage(0));
     }
 }
 

@@ -589,6 +589,9 @@ void TestInstall::xscreensaverRunsIt()
 
 void TestInstall::xscreensaverOnTwoScreens()
 {
+    // Its CTest entry of its own names two screens for the server.
+    if (!qEnvironmentVariable("PAVONA_TEST_SCREEN").contains(' '))
+        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
     runUnderXscreensaver(2);
 }
 

@@ -337,6 +337,12 @@ QImage restingStripes(const QString &_sScreen)
     return bShown ? page : QImage();
 }
 
+// Whether the test's X server has two screens: its CTest entry of its own names them.
+bool isOnTwoScreens()
+{
+    return qEnvironmentVariable("PAVONA_TEST_SCREEN").contains(' ');
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(UserInput)
@@ -466,6 +472,8 @@ void TestScreens::inputOnCoverEnds()
 // signals that Qt gives on a real desktop, with a real screen of this server.
 void TestScreens::screenComesAndGoes()
 {
+    if (!isOnTwoScreens())
+        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
@@ -494,6 +502,8 @@ void TestScreens::screenComesAndGoes()
 // the signal that Qt gives on a real desktop.
 void TestScreens::primaryScreenFollowed()
 {
+    if (!isOnTwoScreens())
+        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const QByteArray sDisplay = qgetenv("DISPLAY");
@@ -608,9 +618,8 @@ void TestScreens::booksTurnOnTheirOwnFrames_data()
 void TestScreens::booksTurnOnTheirOwnFrames()
 {
     QFETCH(int, iBooks);
-    // A book starts counting where the program's count is, so that a lone book turns as
-    // it always did; books made together turn together, on their own frames.
-    const int iTurn = QtBook::kFramesPerTurn - QtBook::frameCount() % QtBook::kFramesPerTurn;
+    // Each book counts its own frames from 0.
+    const int iTurn = QtBook::kFramesPerTurn;
     std::vector<std::unique_ptr<BookProbe>> vecBooks;
     for (int k = 0; k < iBooks; ++k) {
         vecBooks.push_back(std::make_unique<BookProbe>());
@@ -648,6 +657,8 @@ void TestScreens::booksTurnOnTheirOwnFrames()
 // A screen that comes gets a book; one that goes lets its book go.
 void TestScreens::bookComesAndGoes()
 {
+    if (!isOnTwoScreens())
+        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
@@ -672,6 +683,8 @@ void TestScreens::bookComesAndGoes()
 // book is let go, and the monitor the saver left gets a book of its own.
 void TestScreens::booksFollowPrimaryScreen()
 {
+    if (!isOnTwoScreens())
+        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pFirst = harnessOn(qgetenv("DISPLAY"));

@@ -15,6 +15,7 @@ class QtWidgetGL : public QOpenGLWidget
 
 public:
     explicit QtWidgetGL(QWidget *parent = nullptr);
+    ~QtWidgetGL() override;
 
     QSize sizeHint() const override;
 
@@ -43,6 +44,10 @@ protected:
     // not drawn; countStillFrame() counts it instead, once for every pass it would have drawn.
     virtual bool isNextFrameStill() const { return false; }
     virtual void countStillFrame() {}
+    // Frees what lives in the view's OpenGL context, which is current. Qt makes a new context
+    // when the view moves to another top-level window or its window is made anew; then
+    // initializeGL() runs again.
+    virtual void releaseGL() {}
 
     void applyProjection();
     void applyCamera(const SpaceVector &_vEye, const SpaceVector &_vRight);
@@ -51,6 +56,7 @@ protected:
 
 private slots:
     void slotTimer();
+    void slotContextEnds();
 
 private:
     bool isOnScreen() const;
