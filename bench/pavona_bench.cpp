@@ -4,6 +4,7 @@
 #include "BenchBook.h"
 #include "BenchTiming.h"
 #include "EmptyView.h"
+#include "FolderSetting.h"
 #include "PictureFixtures.h"
 #include "ProcessMemory.h"
 #include "SaverCost.h"
@@ -308,7 +309,7 @@ double measureStart(const Folder &_folder)
     const auto makeSaver = [&_folder] {
         auto pSaver = std::make_unique<SaverProcess>();
         if (!_folder.sPath.isEmpty())
-            SettingsFile::writeFilePath(pSaver->folder() + "/Pavona.ini", _folder.sPath);
+            FolderSetting::write(pSaver->folder() + "/Pavona.ini", _folder.sPath);
         return pSaver;
     };
     return SaverStart::medianMs(makeSaver, {"/s"});
@@ -570,7 +571,7 @@ void measureHungMount(const QString &_sSource, DiskResults &_results)
         progress("  no FUSE mount, skipped: " + mount.error());
         return;
     }
-    SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", mount.path());
+    FolderSetting::write(saver.folder() + "/Pavona.ini", mount.path());
     saver.start({"/s"});
     if (msUntil([&] { return x.topLevelOf(saver.pid()) != XCB_WINDOW_NONE; }, kDiskLimitMs) < 0)
         return;
@@ -640,7 +641,7 @@ void measureHugeFolder(const Folder &_folder, DiskResults &_results)
 {
     XHarness x;
     SaverProcess saver;
-    SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _folder.sPath);
+    FolderSetting::write(saver.folder() + "/Pavona.ini", _folder.sPath);
     const QRect area = SaverStart::probeArea(x.screenSize());
     const QImage before = x.grabScreen(area);
     QElapsedTimer clock;

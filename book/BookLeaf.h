@@ -55,5 +55,6 @@ private:
     PageTexture front;
     PageTexture back;
     PageTexture under;
+    // Never read: the leaves know each other by design, and the book turns them by index.
     BookLeaf *pPartner = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "book/QtBook.h"
 
 #include "book/BookLeaf.h"
-#include "book/pictures/PictureFile.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
 #include "settings/model/SettingsFile.h"
@@ -160,6 +159,11 @@ void QtBook::readSettings()
     planner.forgetAhead();
     reportBadFolder();
     askForPages();
+}
+
+QStringList QtBook::imageFiles(const QString &_sFilePath)
+{
+    return PictureFolder::imageFiles(_sFilePath);
 }
 
 void QtBook::initializeGL()

@@ -15,8 +15,8 @@
 
 class BookLeaf;
 
-// The book view: two leaves lying open, one turned every time per turn that the settings
-// give. Every page shows a picture from the image folder, or a generated white page with its
+// The book view: two leaves lying open, one turned over every few seconds, as the settings
+// ask. Every page shows a picture from the image folder, or a generated white page with its
 // number. The view draws and gives the leaves their pages; when to turn and which page goes
 // where is its TurnPlanner's, and the pictures come from its PicturePrefetcher.
 class QtBook : public QtWidgetGL
@@ -39,6 +39,9 @@ public:
     // Full path of the settings file, for telling the user which file could not be written.
     QString iniFile() const { return store.iniFile(); }
     void readSettings();
+    // File names of the pictures directly in the folder, in name order ignoring case. Part of
+    // the book's interface by design; the running book lists through its prefetcher.
+    static QStringList imageFiles(const QString &_sFilePath);
     // Frames that this book has counted, drawn or still.
     int framesCounted() const { return planner.frames(); }
     // The page that the book opens on, instead of page 0; an even number, so that it lies on

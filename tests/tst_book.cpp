@@ -53,8 +53,8 @@ QVector<int> turnsSeen(BookProbe &_book, const int &_iFrames, QVector<int> &_vec
     return vecTurns;
 }
 
-// A page as the book always made it of a picture: decoded to the largest size within the
-// page that keeps its shape, to be stretched over the leaf.
+// A page as the book makes it of a picture with the settings' defaults: decoded to the
+// largest size within the page that keeps its shape, to be stretched over the leaf.
 QImage pageAsAlways(const QString &_sPath)
 {
     QImageReader reader(_sPath);
@@ -472,8 +472,8 @@ void TestBook::secondsPerTurn()
     }
 }
 
-// A settings file that names only the folder gives the book as it always was: the pages
-// made of the pictures as they always were, in name order, and a turn every 100 frames.
+// A settings file that names only the folder gives the book of the defaults: the pages made
+// of the folder's own pictures, stretched, in name order, and a turn every 100 frames.
 void TestBook::onlyFilePathAsAlways()
 {
     QTemporaryDir dirPictures;

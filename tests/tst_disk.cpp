@@ -1,5 +1,6 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
+#include "FolderSetting.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "StallingMount.h"
@@ -105,7 +106,7 @@ void TestDisk::endsWhileFolderStalls()
     if (!mount.isMounted())
         QSKIP(qPrintable("FUSE is not usable here, so no mount can be made to stall: " +
                          mount.error()));
-    QVERIFY(SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", mount.path()));
+    QVERIFY(FolderSetting::write(saver.folder() + "/Pavona.ini", mount.path()));
     saver.start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
     QTRY_VERIFY2_WITH_TIMEOUT(
@@ -208,7 +209,7 @@ void TestDisk::linkToFifo()
     FolderPages::makeEntries(sFolder, pictures);
     QCOMPARE(::mkfifo(QFile::encodeName(sFolder + "/fifo").constData(), 0600), 0);
     QVERIFY(QFile::link(sFolder + "/fifo", sFolder + "/z.png"));
-    QVERIFY(SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", sFolder));
+    QVERIFY(FolderSetting::write(saver.folder() + "/Pavona.ini", sFolder));
     saver.start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
     QTRY_VERIFY2_WITH_TIMEOUT(FolderPages::isNear(rightPage(x.grabScreen()), page0),

@@ -1,5 +1,6 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
+#include "FolderSetting.h"
 #include "MessageLog.h"
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
@@ -319,16 +320,16 @@ void TestFolder::listingKept()
     const bool bSettled = dated != 0;
     if (bSettled)
         QVERIFY(dateEntry(sFolder, dated));
-    const PictureFolder folder(sFolder);
+    const PictureFolder folder(PictureFolder::Scope{sFolder});
     QCOMPARE(folder.files(), (QStringList{"a.png", "b.png"}));
-    QCOMPARE(folder.isCurrent(sFolder), bSettled);
-    QVERIFY(!folder.isCurrent(dir.path()));
+    QCOMPARE(folder.isCurrent({sFolder}), bSettled);
+    QVERIFY(!folder.isCurrent({dir.path()}));
     change(sFolder);
-    QCOMPARE(folder.isCurrent(sFolder), kept);
+    QCOMPARE(folder.isCurrent({sFolder}), kept);
     // A listing made just after a change is made again only once the clock has moved on.
-    QCOMPARE(folder.isWorthListing(sFolder), bSettled && !kept);
+    QCOMPARE(folder.isWorthListing({sFolder}), bSettled && !kept);
     if (kept)
-        QCOMPARE(PictureFolder(sFolder).files(), folder.files());
+        QCOMPARE(PictureFolder(PictureFolder::Scope{sFolder}).files(), folder.files());
 }
 
 // A folder that keeps changing is listed again only after a rest several times as long as its
@@ -346,20 +347,20 @@ void TestFolder::listingRestsAfterItsCost()
     QVERIFY(dateEntry(sFolder, 3600));
     QElapsedTimer timer;
     timer.start();
-    const PictureFolder folder(sFolder);
+    const PictureFolder folder(PictureFolder::Scope{sFolder});
     const qint64 iCostMs = timer.restart();
     QCOMPARE(folder.files().size(), 20000);
     QVERIFY(PictureFixtures::writeBytes(sFolder + "/new.jpg", QByteArray()));
-    const bool bWorthAtOnce = folder.isWorthListing(sFolder);
+    const bool bWorthAtOnce = folder.isWorthListing({sFolder});
     // Only where the look came within the listing's own cost, which a loaded machine may
     // not give.
     if (timer.elapsed() < iCostMs)
         QVERIFY2(!bWorthAtOnce, qPrintable(QString("listed again at once after a listing of "
                                                    "%1 ms")
                                                .arg(iCostMs)));
-    QTRY_VERIFY_WITH_TIMEOUT(folder.isWorthListing(sFolder), int(20 * iCostMs + 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.isWorthListing({sFolder}), int(20 * iCostMs + 5000));
     // Another folder is listed at once.
-    QVERIFY(folder.isWorthListing(dir.path()));
+    QVERIFY(folder.isWorthListing({dir.path()}));
 }
 
 void TestFolder::emptyPathIgnoresWorkingFolder()
@@ -709,7 +710,7 @@ void TestFolder::programShowsFolder_data()
     QTest::newRow("folder with non-ASCII name, written")
         << QString::fromUtf8("Meine Bilder é ☃")
         << IniWriter([](const QString &_sIni, const QString &_sPictures) {
-               return SettingsFile::writeFilePath(_sIni, _sPictures);
+               return FolderSetting::write(_sIni, _sPictures);
            })
         << QStringList{"one.jpg"} << paletteColor(0);
     QTest::newRow("no settings file")

@@ -1,3 +1,4 @@
+#include "FolderSetting.h"
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "XHarness.h"
@@ -394,7 +395,7 @@ void TestSaver::daemonModes()
     QVERIFY(QDir().mkpath(sPictures));
     QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
     QVERIFY(QDir().mkpath(QFileInfo(saver.userSettingsFile()).absolutePath()));
-    QVERIFY(SettingsFile::writeFilePath(saver.userSettingsFile(), sPictures));
+    QVERIFY(FolderSetting::write(saver.userSettingsFile(), sPictures));
     const QString sFolder = saver.folder() + "/empty";
     QVERIFY(QDir().mkpath(sFolder));
     const bool bOwnFolder = listArguments.contains("FOLDER");

@@ -745,13 +745,13 @@ void TestScreens::pagesSharpOnLargeScreen()
     }
 }
 
-// Where a page covers fewer than 750 pixels of height its texture stays as it always was:
-// the same pixels on screen, known from the fixed size.
+// Where a page covers fewer than 750 pixels of height its texture is 500 x 750: the same
+// pixels on screen as a book of that fixed page size shows.
 void TestScreens::pagesUnchangedOnSmallScreen_data()
 {
     QTest::addColumn<QString>("sScreen");
     QTest::addColumn<QByteArray>("sChecksum");
-    // Measured there with the page texture of 500 x 750 that the book always had.
+    // Measured there with a page texture of 500 x 750.
     QTest::newRow("1280x1024") << QString("1280x1024x24")
                                << QByteArray("e7472a08b34735991cbfd7d3c93c2770");
 }

@@ -24,6 +24,7 @@ public:
     void setTurning(const bool &_bOn);
     bool isStereo() const { return bStereo; }
     void setStereo(const bool &_bOn);
+    // Unused by the program, and part of the view's interface by design, as the switches are.
     void setDistance(const double &_dDistance);
     // Where the point _v of the scene appears in the view, in device pixels from the lower
     // left corner, through the projection and the camera of the next frame.
