@@ -2,6 +2,7 @@
 #include "FolderPages.h"
 #include "MessageLog.h"
 #include "PictureFixtures.h"
+#include "RunsAlone.h"
 #include "Screenshot.h"
 
 #include <QDir>
@@ -564,8 +565,7 @@ void TestBook::pageFollowsViewSize()
 // and its page is 1024 of them high.
 void TestBook::pageCountsDevicePixels()
 {
-    if (qgetenv("QT_SCALE_FACTOR") != "2")
-        QSKIP("Runs in a CTest entry of its own, where Qt scales the screen by two");
+    PAVONA_RUNS_ALONE("Qt scales its screen by two");
     BookProbe book(QSize(1280, 720));
     book.show();
     QVERIFY(QTest::qWaitForWindowExposed(&book));

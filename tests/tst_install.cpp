@@ -3,6 +3,7 @@
 
 #include "DaemonUser.h"
 #include "PictureFixtures.h"
+#include "RunsAlone.h"
 #include "Screenshot.h"
 #include "XHarness.h"
 
@@ -589,9 +590,7 @@ void TestInstall::xscreensaverRunsIt()
 
 void TestInstall::xscreensaverOnTwoScreens()
 {
-    // Its CTest entry of its own names two screens for the server.
-    if (!qEnvironmentVariable("PAVONA_TEST_SCREEN").contains(' '))
-        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     runUnderXscreensaver(2);
 }
 

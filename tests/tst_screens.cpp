@@ -4,6 +4,7 @@
 // mirror each other.
 #include "BookProbe.h"
 #include "PictureFixtures.h"
+#include "RunsAlone.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "XHarness.h"
@@ -337,12 +338,6 @@ QImage restingStripes(const QString &_sScreen)
     return bShown ? page : QImage();
 }
 
-// Whether the test's X server has two screens: its CTest entry of its own names them.
-bool isOnTwoScreens()
-{
-    return qEnvironmentVariable("PAVONA_TEST_SCREEN").contains(' ');
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(UserInput)
@@ -472,8 +467,7 @@ void TestScreens::inputOnCoverEnds()
 // signals that Qt gives on a real desktop, with a real screen of this server.
 void TestScreens::screenComesAndGoes()
 {
-    if (!isOnTwoScreens())
-        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
@@ -502,8 +496,7 @@ void TestScreens::screenComesAndGoes()
 // the signal that Qt gives on a real desktop.
 void TestScreens::primaryScreenFollowed()
 {
-    if (!isOnTwoScreens())
-        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const QByteArray sDisplay = qgetenv("DISPLAY");
@@ -657,8 +650,7 @@ void TestScreens::booksTurnOnTheirOwnFrames()
 // A screen that comes gets a book; one that goes lets its book go.
 void TestScreens::bookComesAndGoes()
 {
-    if (!isOnTwoScreens())
-        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
@@ -683,8 +675,7 @@ void TestScreens::bookComesAndGoes()
 // book is let go, and the monitor the saver left gets a book of its own.
 void TestScreens::booksFollowPrimaryScreen()
 {
-    if (!isOnTwoScreens())
-        QSKIP("Runs in a CTest entry of its own, on a server of two X screens");
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pFirst = harnessOn(qgetenv("DISPLAY"));
