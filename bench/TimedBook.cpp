@@ -27,7 +27,7 @@ void TimedBook::tickBegins()
 {
     // A frame still unseen when the next tick comes is late, however it ends.
     bPending = false;
-    iCountBefore = QtBook::frameCount();
+    iCountBefore = framesCounted();
     Tick tick;
     tick.dStartMs = now();
     vecTicks.push_back(tick);
@@ -35,7 +35,7 @@ void TimedBook::tickBegins()
 
 void TimedBook::tickCounted()
 {
-    if (QtBook::frameCount() == iCountBefore) {
+    if (framesCounted() == iCountBefore) {
         bPending = true;
         vecTicks.back().bDrawn = true;
         return;
@@ -55,5 +55,5 @@ void TimedBook::endTick()
 {
     Tick &tick = vecTicks.back();
     tick.dEndMs = now();
-    tick.bTurn = QtBook::frameCount() % kFramesPerTurn == 0;
+    tick.bTurn = framesCounted() % kFramesPerTurn == 0;
 }

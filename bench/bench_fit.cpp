@@ -6,6 +6,7 @@
 #include "PictureFixtures.h"
 #include "ScreenFrames.h"
 
+#include "book/BookLeaf.h"
 #include "book/QtBook.h"
 #include "book/pictures/PicturePrefetcher.h"
 
@@ -100,7 +101,8 @@ TurnCost measureTurns(const QString &_sFolder, const SaverSettings::Fit &_fit)
     cost.dTurnMaxMs = *std::max_element(vTurn.begin(), vTurn.end());
     cost.dTurnOverRestMs = BenchTiming::median(vTurnOver);
     cost.dFlipOverRestMs = BenchTiming::median(vFlipOver);
-    const PicturePrefetcher::Source source{book.saverSettings(), book.pageSize()};
+    const PicturePrefetcher::Source source{book.saverSettings(), book.pageSize(),
+                                           QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight)};
     std::vector<double> vDecode;
     for (const QString &sName : QDir(_sFolder).entryList(QDir::Files)) {
         QElapsedTimer timer;
@@ -120,8 +122,8 @@ double measureCpu(const QString &_sFolder, const int &_iSeconds)
     if (!ScreenFrames::show(book))
         return -1;
     const int iFramesPerTurn = 25 * _iSeconds;
-    const auto waitForFrame = [iFramesPerTurn](const int &_iInCycle) {
-        while (QtBook::frameCount() % iFramesPerTurn != _iInCycle)
+    const auto waitForFrame = [&book, iFramesPerTurn](const int &_iInCycle) {
+        while (book.framesCounted() % iFramesPerTurn != _iInCycle)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     // One turn to warm up.

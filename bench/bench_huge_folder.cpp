@@ -3,12 +3,11 @@
 #include "BenchFolders.h"
 #include "BenchReport.h"
 #include "BenchTiming.h"
+#include "FolderSetting.h"
 #include "ProcessMemory.h"
 #include "SaverProcess.h"
 #include "SaverStart.h"
 #include "XHarness.h"
-
-#include "settings/model/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,7 +36,7 @@ Huge measure(const QString &_sFolder)
     Huge huge;
     XHarness x;
     SaverProcess saver;
-    SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", _sFolder);
+    FolderSetting::write(saver.folder() + "/Pavona.ini", _sFolder);
     const QRect area = SaverStart::probeArea(x.screenSize());
     const QImage before = x.grabScreen(area);
     saver.start({"/s"});

@@ -4,12 +4,12 @@
 #include "BenchFolders.h"
 #include "BenchReport.h"
 #include "BenchTiming.h"
+#include "FolderSetting.h"
 #include "SaverProcess.h"
 #include "StallingMount.h"
 #include "XHarness.h"
 
 #include "book/QtBook.h"
-#include "settings/model/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,7 +42,7 @@ bool measure(const QString &_sSource, Hung &_hung)
         BenchReport::progress("  no FUSE mount, skipped: " + mount.error());
         return false;
     }
-    SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", mount.path());
+    FolderSetting::write(saver.folder() + "/Pavona.ini", mount.path());
     saver.start({"/s"});
     const auto hasWindow = [&] { return x.topLevelOf(saver.pid()) != XCB_WINDOW_NONE; };
     if (BenchTiming::msUntil(hasWindow, kLimitMs) < 0)

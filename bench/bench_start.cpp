@@ -4,10 +4,9 @@
 // program needs here before its first frame.
 #include "BenchFolders.h"
 #include "BenchReport.h"
+#include "FolderSetting.h"
 #include "SaverProcess.h"
 #include "SaverStart.h"
-
-#include "settings/model/SettingsFile.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -24,7 +23,7 @@ double startMs(const BenchFolders::Folder &_folder)
     const auto makeSaver = [&_folder] {
         auto pSaver = std::make_unique<SaverProcess>();
         if (!_folder.sPath.isEmpty())
-            SettingsFile::writeFilePath(pSaver->folder() + "/Pavona.ini", _folder.sPath);
+            FolderSetting::write(pSaver->folder() + "/Pavona.ini", _folder.sPath);
         return pSaver;
     };
     return SaverStart::medianMs(makeSaver, {"/s"});

@@ -119,3 +119,9 @@ bool BookLeaf::fillNextFace()
         }
     return false;
 }
+
+void BookLeaf::releaseTextures()
+{
+    for (PageTexture *pFace : {&front, &back, &under})
+        pFace->release();
+}

@@ -42,6 +42,8 @@ public:
     bool hasFacesToFill() const;
     // Fills the texture of one such face; false when there is none.
     bool fillNextFace();
+    // Lets the textures go before the context ends; each face is filled again in the next.
+    void releaseTextures();
 
     // The corners of a leaf resting on the right, in the order top and bottom of the spine,
     // bottom and top of the outer edge.
@@ -53,5 +55,6 @@ private:
     PageTexture front;
     PageTexture back;
     PageTexture under;
+    // Never read: the leaves know each other by design, and the book turns them by index.
     BookLeaf *pPartner = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <GL/gl.h>
+
 namespace
 {
 
@@ -70,4 +72,18 @@ void PageTexture::bind()
 {
     fill();
     pTexture->bind();
+}
+
+void PageTexture::release()
+{
+    if (!pTexture)
+        return;
+    if (imageToFill.isNull()) {
+        QImage picture(pTexture->width(), pTexture->height(), QImage::Format_RGBA8888);
+        pTexture->bind();
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+        imageToFill = picture.convertToFormat(QImage::Format_RGB32);
+    }
+    pTexture.reset();
 }

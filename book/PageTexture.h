@@ -30,6 +30,9 @@ public:
     void fill();
     // Fills in what waits, then binds the texture; only when isSet().
     void bind();
+    // Lets the texture go before its context ends, keeping its picture to be filled into the
+    // next context: read back, the face shows what it showed, with no picture decoded again.
+    void release();
 
 private:
     QImage imageToFill;

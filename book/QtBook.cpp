@@ -2,7 +2,6 @@
 
 #include "book/BookLeaf.h"
 #include "book/PageFont.h"
-#include "book/pictures/PictureFile.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
 #include "settings/model/SettingsFile.h"
@@ -21,7 +20,6 @@ namespace
 {
 constexpr int kPageWidth = 500;
 constexpr int kPageHeight = 750;
-constexpr int kFramesAtRestBeforeDecoding = 2;
 // Frames of 40 ms in a second.
 constexpr int kFramesPerSecond = 25;
 // A page of 2048 x 3072 pixels at the most: the height of a 4K screen and more.
@@ -38,15 +36,18 @@ QSize pageSizeFor(const double &_dHeight, const int &_iMaxTexture)
     const int iHeight = std::min(std::max(iNeeded, kPageHeight), iLargest);
     return QSize(iHeight / 3 * 2, iHeight);
 }
+
+// A flip takes ten frames whatever the time between turns; four seconds give 100 frames.
+int framesPerTurnOf(const SaverSettings &_settings)
+{
+    return kFramesPerSecond * qBound(SaverSettings::kMinSecondsPerTurn, _settings.iSecondsPerTurn,
+                                     SaverSettings::kMaxSecondsPerTurn);
+}
 } // namespace
 
-int QtBook::iFrameCount = 0;
-
 QtBook::QtBook(QWidget *parent)
-    : QtWidgetGL(parent), sIniFile(SettingsFile::location(QCoreApplication::applicationDirPath())),
-      pImage(std::make_unique<QImage>(kPageWidth, kPageHeight, QImage::Format_RGB32)),
-      sizePage(kPageWidth, kPageHeight), pPrefetcher(std::make_unique<PicturePrefetcher>()),
-      iFramesOwn(iFrameCount)
+    : QtWidgetGL(parent), store(SettingsFile::location(QCoreApplication::applicationDirPath())),
+      sizePage(kPageWidth, kPageHeight), pPrefetcher(std::make_unique<PicturePrefetcher>())
 {
     vecLeaves.push_back(std::make_unique<BookLeaf>());
     vecLeaves.push_back(std::make_unique<BookLeaf>());
@@ -63,27 +64,32 @@ QtBook::~QtBook()
     doneCurrent();
 }
 
+void QtBook::releaseGL()
+{
+    for (const std::unique_ptr<BookLeaf> &pLeaf : vecLeaves)
+        pLeaf->releaseTextures();
+}
+
 void QtBook::setStartPage(const int &_iPage)
 {
-    if (iPage != iStartPage)
-        return;
-    iPage = _iPage;
-    iStartPage = _iPage;
-    askForPages();
+    if (planner.setStartPage(_iPage))
+        askForPages();
 }
 
 void QtBook::setFilePath(const QString &_sFilePath)
 {
-    SaverSettings settingsNew = settings;
+    SaverSettings settingsNew = store.settings();
     settingsNew.sFilePath = _sFilePath;
     setSaverSettings(settingsNew);
 }
 
 void QtBook::setSaverSettings(const SaverSettings &_settings)
 {
-    if (_settings == settings)
+    if (_settings == store.settings())
         return;
-    settings = _settings;
+    store.setSettings(_settings);
+    planner.setFramesPerTurn(framesPerTurnOf(_settings));
+    planner.forgetAhead();
     reportBadFolder();
     // The next turn's pictures, read meanwhile.
     askForPages();
@@ -105,12 +111,13 @@ void QtBook::followViewSize()
     if (sizeNew == sizePage)
         return;
     sizePage = sizeNew;
+    planner.forgetAhead();
     // Before the first page is shown its picture is wanted at once; later the next turn's
     // pictures are made again once the book rests, and the pages on screen keep theirs.
-    if (iPage == iStartPage)
+    if (!planner.hasOpened())
         askForPages();
     else
-        bAskAhead = true;
+        planner.askAheadLater();
 }
 
 void QtBook::resizeEvent(QResizeEvent *_pEvent)
@@ -119,24 +126,15 @@ void QtBook::resizeEvent(QResizeEvent *_pEvent)
     followViewSize();
 }
 
-int QtBook::framesPerTurn() const
-{
-    // A time out of bounds (a file edited by hand) is taken as the nearest; a flip takes ten
-    // frames whatever the time between turns.
-    return kFramesPerSecond * qBound(SaverSettings::kMinSecondsPerTurn, settings.iSecondsPerTurn,
-                                     SaverSettings::kMaxSecondsPerTurn);
-}
-
 PicturePrefetcher::Source QtBook::pictureSource() const
 {
-    return PicturePrefetcher::Source{settings, pageSize()};
+    return PicturePrefetcher::Source{store.settings(), pageSize(),
+                                     QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight)};
 }
 
-void QtBook::reportBadFolder() const
+void QtBook::reportBadFolder()
 {
-    // Said once a run, however many turns look at it.
-    static QStringList listReported;
-    const QString &sFilePath = settings.sFilePath;
+    const QString &sFilePath = store.settings().sFilePath;
     if (sFilePath.isEmpty() || PictureFolder::isFolderName(sFilePath) ||
         listReported.contains(sFilePath))
         return;
@@ -149,13 +147,14 @@ void QtBook::reportBadFolder() const
 
 bool QtBook::writeSettings() const
 {
-    return SettingsFile::write(sIniFile, settingsRead, settings);
+    return store.write();
 }
 
 void QtBook::readSettings()
 {
-    settings = SettingsFile::read(sIniFile);
-    settingsRead = settings;
+    store.read();
+    planner.setFramesPerTurn(framesPerTurnOf(store.settings()));
+    planner.forgetAhead();
     reportBadFolder();
     askForPages();
 }
@@ -171,78 +170,72 @@ void QtBook::initializeGL()
     glEnable(GL_TEXTURE_2D);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &iMaxTextureSize);
     followViewSize();
-    iFramesAtRest = 0;
-    // The leaf that the spread's turns take as resting right: leaf 0 from page 0.
-    BookLeaf &leaf = *vecLeaves[(iPage / 2) % 2];
-    leaf.resetStep();
+    planner.forgetRest();
+    // In a context made anew the leaves keep their pages, which they fill in again as they are
+    // drawn.
+    if (planner.hasOpened())
+        return;
     // Only the front shows before the first flip. A picture that has not arrived yet shows
     // when it does; the one for the back is read with the next turn's, once the book rests.
-    setFace(leaf, Face::Front, iPage);
-    ++iPage;
-    setFace(leaf, Face::Back, iPage);
-    ++iPage;
-    bAskAhead = true;
+    vecLeaves[planner.flippedLeaf()]->resetStep();
+    for (const FacePage &face : planner.open())
+        setFace(face);
 }
 
 void QtBook::drawScene()
 {
-    // The leaf that flips is always leaf n; drawn first, it wins the depth test at
-    // angle 0, where both leaves lie in the same plane.
-    const int n = (iPage / 2) % 2;
-    const int m = 1 - n;
+    const int n = planner.flippedLeaf();
     // A flip's last step draws the leaf short of where it comes to rest.
     takeArrivals();
     const bool bRestedBefore = !isFlipping();
     vecLeaves[n]->draw();
-    vecLeaves[m]->draw();
-    countFrame(bRestedBefore && !isFlipping());
+    vecLeaves[1 - n]->draw();
+    if (countFrame(bRestedBefore && !isFlipping())) {
+        TurnPlanner::Ahead now;
+        const bool bAheadDue = isTurnAheadDue(now);
+        prepareHiddenFaces(bAheadDue, now);
+    }
 }
 
 bool QtBook::isNextFrameStill() const
 {
-    return iFramesAtRest > 0 && !hasArrivals();
+    return planner.isResting() && !hasArrivals();
 }
 
 void QtBook::countStillFrame()
 {
+    TurnPlanner::Ahead now;
+    const bool bAheadDue = isTurnAheadDue(now);
     // The frame that prepares a turn still shows the leaves at rest, as does one that fills
     // hidden faces; only the textures they touch need the OpenGL context.
-    const bool bContext = (iFramesOwn + 1) % framesPerTurn() == 0 || hasHiddenWork();
+    const bool bContext = planner.isTurnNext() || hasFacesToFill() || bAheadDue;
     if (bContext)
         makeCurrent();
     // A stereo frame's second pass may come after the turn its first one prepared.
-    countFrame(!isFlipping());
+    if (countFrame(!isFlipping()))
+        prepareHiddenFaces(bAheadDue, now);
     if (bContext)
         doneCurrent();
 }
 
-void QtBook::countFrame(const bool &_bAtRest)
+bool QtBook::countFrame(const bool &_bAtRest)
 {
-    ++iFrameCount;
-    ++iFramesOwn;
-    iFramesAtRest = _bAtRest ? iFramesAtRest + 1 : 0;
-    if (iFramesOwn % framesPerTurn() != 0) {
-        watchFolder();
-        // Like decoding, after the frames at rest that are drawn: on screen, ticks that draw
-        // nothing.
-        if (iFramesAtRest > kFramesAtRestBeforeDecoding)
-            prepareHiddenFaces();
-        return;
+    if (planner.countFrame(_bAtRest)) {
+        prepareTurn();
+        return false;
     }
-    iFramesAtRest = 0;
-    const int n = (iPage / 2) % 2;
-    prepareTurn(*vecLeaves[n], *vecLeaves[1 - n]);
+    watchFolder();
+    // Like decoding, after the frames at rest that are drawn: on screen, ticks that draw
+    // nothing.
+    return planner.hasRested();
 }
 
 void QtBook::watchFolder()
 {
-    if (!PictureFolder::isFolderName(settings.sFilePath))
+    if (!PictureFolder::isFolderName(store.settings().sFilePath))
         return;
-    // Decoding waits until the leaves have rested for two frames before this one: the first
-    // frame at rest is drawn, at the start twice (Qt paints on show and again on expose), and
-    // on few cores decoding would slow those frames; the next turn is still seconds away.
-    if (bAskAhead && iFramesAtRest > kFramesAtRestBeforeDecoding) {
-        bAskAhead = false;
+    // Decoding waits until the leaves have rested; the next turn is still seconds away.
+    if (planner.takeAskAhead()) {
         askForPages();
         return;
     }
@@ -252,21 +245,7 @@ void QtBook::watchFolder()
 
 void QtBook::askForPages()
 {
-    // The faces on show that wait for their pictures first, then the next turn's pages:
-    // under, front and back; before the first frame only the start page.
-    std::vector<int> vPages;
-    const auto add = [&vPages](const int &_iPage) {
-        if (std::find(vPages.begin(), vPages.end(), _iPage) == vPages.end())
-            vPages.push_back(_iPage);
-    };
-    for (const OwedFace &owed : vOwed)
-        add(owed.iPage);
-    if (iPage == iStartPage)
-        add(iPage);
-    else
-        for (int i = iPage - 1; i <= iPage + 1; ++i)
-            add(i);
-    pPrefetcher->request(pictureSource(), vPages);
+    pPrefetcher->request(pictureSource(), planner.pagesWanted());
 }
 
 bool QtBook::isFlipping() const
@@ -274,67 +253,59 @@ bool QtBook::isFlipping() const
     return vecLeaves[0]->isFlipping() || vecLeaves[1]->isFlipping();
 }
 
-void QtBook::prepareTurn(BookLeaf &_leafN, BookLeaf &_leafM)
+void QtBook::prepareTurn()
 {
     // A turn never waits for a picture: a page whose picture has not arrived shows its
     // number until it does. The pages given ahead are kept while nothing has changed since.
-    TurnAhead now;
-    if (!nextTurnNow(now) || !(now == turnAhead)) {
-        setFace(_leafN, Face::Under, iPage - 1);
-        setFace(_leafN, Face::Front, iPage);
-    }
-    _leafN.resetStep();
-    ++iPage;
-    setFace(_leafN, Face::Back, iPage);
-    ++iPage;
-    _leafM.startFlip();
-    bAskAhead = true;
+    TurnPlanner::Ahead now;
+    const bool bAheadKept = nextTurnNow(now) && now == planner.ahead();
+    BookLeaf &leafGiven = *vecLeaves[planner.flippedLeaf()];
+    BookLeaf &leafFlipping = *vecLeaves[planner.otherLeaf()];
+    leafGiven.resetStep();
+    for (const FacePage &face : planner.turn(bAheadKept))
+        setFace(face);
+    leafFlipping.startFlip();
 }
 
-bool QtBook::TurnAhead::operator==(const TurnAhead &_other) const
+PicturePrefetcher::Page QtBook::pagePicture(const int &_iPage, QImage &_picture) const
 {
-    return iPage == _other.iPage && source == _other.source && iFrontKey == _other.iFrontKey &&
-           iUnderKey == _other.iUnderKey;
+    if (!PictureFolder::isFolderName(store.settings().sFilePath))
+        return PicturePrefetcher::Page::Numbered;
+    return pPrefetcher->page(pictureSource(), _iPage, _picture);
 }
 
 bool QtBook::pageKey(const int &_iPage, qint64 &_iKey) const
 {
     QImage picture;
-    const PicturePrefetcher::Page page = PictureFolder::isFolderName(settings.sFilePath)
-                                             ? pPrefetcher->page(pictureSource(), _iPage, picture)
-                                             : PicturePrefetcher::Page::Numbered;
+    const PicturePrefetcher::Page page = pagePicture(_iPage, picture);
     _iKey = picture.cacheKey();
     return page != PicturePrefetcher::Page::Pending;
 }
 
-bool QtBook::nextTurnNow(TurnAhead &_turn) const
+bool QtBook::nextTurnNow(TurnPlanner::Ahead &_turn) const
 {
-    _turn.iPage = iPage;
-    _turn.source = pictureSource();
-    return pageKey(iPage, _turn.iFrontKey) && pageKey(iPage - 1, _turn.iUnderKey);
+    _turn.iPage = planner.page();
+    return pageKey(planner.page(), _turn.iFrontKey) && pageKey(planner.page() - 1, _turn.iUnderKey);
 }
 
-bool QtBook::isTurnAheadDue(TurnAhead &_now) const
+bool QtBook::isTurnAheadDue(TurnPlanner::Ahead &_now) const
 {
-    return vecLeaves[(iPage / 2) % 2]->isRestingLeft() && nextTurnNow(_now) && !(_now == turnAhead);
+    return vecLeaves[planner.flippedLeaf()]->isRestingLeft() && nextTurnNow(_now) &&
+           _now != planner.ahead();
 }
 
-bool QtBook::hasHiddenWork() const
+bool QtBook::hasFacesToFill() const
 {
-    TurnAhead now;
-    return vecLeaves[0]->hasFacesToFill() || vecLeaves[1]->hasFacesToFill() || isTurnAheadDue(now);
+    return vecLeaves[0]->hasFacesToFill() || vecLeaves[1]->hasFacesToFill();
 }
 
-void QtBook::prepareHiddenFaces()
+void QtBook::prepareHiddenFaces(const bool &_bAheadDue, const TurnPlanner::Ahead &_now)
 {
     // The turn then only moves the leaves: the faces it shows first are filled already.
-    BookLeaf &leaf = *vecLeaves[(iPage / 2) % 2];
-    TurnAhead now;
-    // Taken before the faces: a picture that arrives meanwhile has them given again.
-    if (isTurnAheadDue(now)) {
-        setFace(leaf, Face::Under, iPage - 1);
-        setFace(leaf, Face::Front, iPage);
-        turnAhead = now;
+    // _now is taken before the faces: a picture that arrives meanwhile has them given again.
+    if (_bAheadDue) {
+        for (const FacePage &face : planner.giveAhead(_now))
+            setFace(face);
         return;
     }
     for (const std::unique_ptr<BookLeaf> &pLeaf : vecLeaves)
@@ -342,38 +313,31 @@ void QtBook::prepareHiddenFaces()
             return;
 }
 
-void QtBook::forgetOwed(const BookLeaf &_leaf, const Face &_face)
+void QtBook::setFace(const FacePage &_face)
 {
-    vOwed.erase(std::remove_if(vOwed.begin(), vOwed.end(),
-                               [&](const OwedFace &_owed) {
-                                   return _owed.pLeaf == &_leaf && _owed.face == _face;
-                               }),
-                vOwed.end());
-}
-
-void QtBook::setFace(BookLeaf &_leaf, const Face &_face, const int &_iPage)
-{
-    forgetOwed(_leaf, _face);
     bool bPending = false;
-    const QImage &image = *fillPageImage(_iPage, bPending);
-    switch (_face) {
+    const QImage image = pageImage(_face.iPage, bPending);
+    BookLeaf &leaf = *vecLeaves[size_t(_face.iLeaf)];
+    switch (_face.face) {
     case Face::Front:
-        _leaf.setFront(image);
+        leaf.setFront(image);
         break;
     case Face::Back:
-        _leaf.setBack(image);
+        leaf.setBack(image);
         break;
     case Face::Under:
-        _leaf.setUnder(image);
+        leaf.setUnder(image);
         break;
     }
     if (bPending)
-        vOwed.push_back(OwedFace{&_leaf, _face, _iPage});
+        planner.owe(_face);
+    else
+        planner.forgive(_face.iLeaf, _face.face);
 }
 
 bool QtBook::hasArrivals() const
 {
-    return !vOwed.empty() && pPrefetcher->arrivals() != iArrivalsSeen;
+    return !planner.owed().empty() && pPrefetcher->arrivals() != iArrivalsSeen;
 }
 
 void QtBook::takeArrivals()
@@ -381,61 +345,38 @@ void QtBook::takeArrivals()
     if (!hasArrivals())
         return;
     iArrivalsSeen = pPrefetcher->arrivals();
-    const std::vector<OwedFace> vLooked = vOwed;
-    for (const OwedFace &owed : vLooked) {
+    const std::vector<FacePage> vLooked = planner.owed();
+    for (const FacePage &owed : vLooked) {
         QImage picture;
-        const PicturePrefetcher::Page page =
-            pPrefetcher->page(pictureSource(), owed.iPage, picture);
+        const PicturePrefetcher::Page page = pagePicture(owed.iPage, picture);
         if (page == PicturePrefetcher::Page::Picture)
-            setFace(*owed.pLeaf, owed.face, owed.iPage);
+            setFace(owed);
         else if (page == PicturePrefetcher::Page::Numbered)
             // It shows its number already.
-            forgetOwed(*owed.pLeaf, owed.face);
+            planner.forgive(owed.iLeaf, owed.face);
     }
 }
 
-QImage *QtBook::pageImage(const int &_iPage)
-{
-    // Read there and then, for tests and measurements; the running book never reads so.
-    const PictureFile file =
-        PictureFolder::isFolderName(settings.sFilePath)
-            ? PictureFolder(PictureFolder::Scope::of(settings)).fileForPage(_iPage)
-            : PictureFile();
-    const QImage picture =
-        file.isValid() ? PicturePrefetcher::decode(file.path(), pictureSource()) : QImage();
-    if (picture.isNull())
-        paintNumberedPage(_iPage);
-    else
-        *pImage = picture;
-    return pImage.get();
-}
-
-QImage *QtBook::fillPageImage(const int &_iPage, bool &_bPending)
+QImage QtBook::pageImage(const int &_iPage, bool &_bPending) const
 {
     QImage picture;
-    const PicturePrefetcher::Page page = PictureFolder::isFolderName(settings.sFilePath)
-                                             ? pPrefetcher->page(pictureSource(), _iPage, picture)
-                                             : PicturePrefetcher::Page::Numbered;
+    const PicturePrefetcher::Page page = pagePicture(_iPage, picture);
     _bPending = page == PicturePrefetcher::Page::Pending;
-    if (page == PicturePrefetcher::Page::Picture)
-        *pImage = picture;
-    else
-        paintNumberedPage(_iPage);
-    return pImage.get();
+    return page == PicturePrefetcher::Page::Picture ? picture : numberedPage(_iPage);
 }
 
-void QtBook::paintNumberedPage(const int &_iPage)
+QImage QtBook::numberedPage(const int &_iPage) const
 {
-    // A picture may have left the page image at another size; it is never left null.
-    *pImage = pImage->scaled(pageSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage page(pageSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
     QFont font;
     font.setWeight(QFont::Bold);
     font.setFamily(kPageFontFamily);
     font.setStyle(QFont::StyleItalic);
     font.setPixelSize(2 * logicalDpiY());
-    QPainter painter(pImage.get());
+    QPainter painter(&page);
     // Drawn as on a page of 500 x 750, only with more pixels on a larger one.
-    const double dScale = double(pImage->height()) / kPageHeight;
+    const double dScale = double(page.height()) / kPageHeight;
     painter.scale(dScale, dScale);
     const QRect rectPage(0, 0, kPageWidth, kPageHeight);
     painter.setFont(font);
@@ -443,4 +384,5 @@ void QtBook::paintNumberedPage(const int &_iPage)
     painter.setPen(QPen(QColor(Qt::black)));
     painter.drawRect(rectPage);
     painter.drawText(rectPage, Qt::AlignCenter, QString::number(_iPage));
+    return page;
 }

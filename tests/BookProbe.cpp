@@ -1,5 +1,9 @@
 #include "BookProbe.h"
 
+#include "book/BookLeaf.h"
+#include "book/pictures/PictureFile.h"
+#include "book/pictures/PictureFolder.h"
+
 #include <QFont>
 #include <QPainter>
 
@@ -43,6 +47,20 @@ BookProbe::BookProbe(const QSize &_size)
     // Frames come only from nextFrame(), so the test knows which frame it looks at.
     findChild<QTimer *>()->stop();
     resize(_size);
+}
+
+QImage BookProbe::pageImage(const int &_iPage) const
+{
+    const SaverSettings settings = saverSettings();
+    const PictureFile file =
+        PictureFolder::isFolderName(settings.sFilePath)
+            ? PictureFolder(PictureFolder::Scope::of(settings)).fileForPage(_iPage)
+            : PictureFile();
+    const PicturePrefetcher::Source source{settings, pageSize(),
+                                           QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight)};
+    const QImage picture =
+        file.isValid() ? PicturePrefetcher::decode(file.path(), source) : QImage();
+    return picture.isNull() ? QtBook::numberedPage(_iPage) : picture;
 }
 
 QImage BookProbe::nextFrame()

@@ -18,7 +18,9 @@ public:
 
     explicit BookProbe(const QSize &_size = QSize(400, 400));
 
-    using QtBook::pageImage;
+    // The page image for page _iPage, read from the folder there and then; the running book
+    // never waits so.
+    QImage pageImage(const int &_iPage) const;
 
     // Renders the next frame and returns it.
     QImage nextFrame();

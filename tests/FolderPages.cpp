@@ -86,10 +86,10 @@ void FolderPages::checkPages(const SaverSettings &_settings, const QStringList &
     BookProbe reference;
     reference.setFilePath(QString());
     for (int page = 0; page < _expectedPages.size(); ++page) {
-        const QImage image = *book.pageImage(page);
+        const QImage image = book.pageImage(page);
         const QString &sExpected = _expectedPages.at(page);
         if (sExpected == kNumbered) {
-            QVERIFY2(image == *reference.pageImage(page),
+            QVERIFY2(image == reference.pageImage(page),
                      qPrintable(QString("page %1 is not the numbered page").arg(page)));
             continue;
         }

@@ -122,12 +122,13 @@ function(pavona_wine_qtest name)
         PAVONA_WINE_PREFIX="${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
 endfunction()
 
-# Every test shares one Wine prefix, which takes most of a minute to make.
-pavona_wine_qtest(tst_windows TIMEOUT 900 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
+# Every test shares one Wine prefix, which takes most of a minute to make. The time-out is the
+# whole suite's.
+pavona_wine_qtest(tst_windows TIMEOUT 2700 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=600000)
 target_compile_definitions(tst_windows PRIVATE PAVONA_SAVER_HOST="${win32Build}/SaverHost.exe")
 add_dependencies(tst_windows win32_checks)
 
 # The setup program and its uninstaller, each test in a fresh Wine prefix of its own.
-pavona_wine_qtest(tst_setup TIMEOUT 600 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=540000)
+pavona_wine_qtest(tst_setup TIMEOUT 1800 ENVIRONMENT QTEST_FUNCTION_TIMEOUT=540000)
 target_compile_definitions(tst_setup PRIVATE
     PAVONA_WINDOWS_SETUP="${PAVONA_WINDOWS_SETUP}" PAVONA_VERSION="${PROJECT_VERSION}")

@@ -1,9 +1,14 @@
 #include "BookProbe.h"
+#include "FolderPages.h"
+#include "MessageLog.h"
 #include "PictureFixtures.h"
+#include "RunsAlone.h"
 #include "Screenshot.h"
 
 #include <QDir>
 #include <QImageReader>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,8 +54,8 @@ QVector<int> turnsSeen(BookProbe &_book, const int &_iFrames, QVector<int> &_vec
     return vecTurns;
 }
 
-// A page as the book always made it of a picture: decoded to the largest size within the
-// page that keeps its shape, to be stretched over the leaf.
+// A page as the book makes it of a picture with the settings' defaults: decoded to the
+// largest size within the page that keeps its shape, to be stretched over the leaf.
 QImage pageAsAlways(const QString &_sPath)
 {
     QImageReader reader(_sPath);
@@ -62,6 +67,25 @@ QImage pageAsAlways(const QString &_sPath)
         picture = picture.scaled(sizeFit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture.convertToFormat(QImage::Format_RGB32);
 }
+
+// An OpenGL view that draws nothing, to look at the textures alive in the group of contexts
+// that the views of its window share.
+class TextureCounter : public QOpenGLWidget
+{
+public:
+    using QOpenGLWidget::QOpenGLWidget;
+
+    // Texture names in use in the share group; a software renderer hands them out from 1.
+    int liveTextures()
+    {
+        makeCurrent();
+        int iLive = 0;
+        for (GLuint i = 1; i <= 4096; ++i)
+            iLive += context()->functions()->glIsTexture(i) ? 1 : 0;
+        doneCurrent();
+        return iLive;
+    }
+};
 
 } // namespace
 
@@ -85,6 +109,8 @@ private slots:
     void pageFollowsViewSize_data();
     void pageFollowsViewSize();
     void pageCountsDevicePixels();
+    void newContextKeepsSpread_data();
+    void newContextKeepsSpread();
 };
 
 // Frames counted from the first painted one; every 100th prepares a turn whose flip is
@@ -163,7 +189,7 @@ void TestBook::flipSweepsOverTheLeftSide()
 void TestBook::generatedPageIsWhiteWithItsNumber()
 {
     BookProbe book;
-    const QImage page = *book.pageImage(7);
+    const QImage page = book.pageImage(7);
     QCOMPARE(page.size(), QSize(500, 750));
     // White, outlined in black along the top and the left (the rest of the one-pixel
     // outline falls just outside the image), the number in black in the middle.
@@ -176,7 +202,7 @@ void TestBook::generatedPageIsWhiteWithItsNumber()
             iInk += qGray(page.pixel(x, y)) < 128;
     QVERIFY2(iInk > 1000, qPrintable(QString("only %1 dark pixels in the middle").arg(iInk)));
     // Two digits are wider than one.
-    const QImage twoDigits = *book.pageImage(88);
+    const QImage twoDigits = book.pageImage(88);
     int iInkTwo = 0;
     for (int y = 275; y < 475; ++y)
         for (int x = 0; x < 500; ++x)
@@ -197,7 +223,7 @@ void TestBook::generatedPageShowsItsOwnNumber()
 {
     QFETCH(int, iPage);
     BookProbe book;
-    const QImage page = book.pageImage(iPage)->copy();
+    const QImage page = book.pageImage(iPage);
     // Inside the outline, dark or light.
     const auto differingPixels = [&page](const QImage &_reference) {
         int iDiffering = 0;
@@ -237,7 +263,7 @@ void TestBook::stillStretchDrawsNothing()
     };
     QTimer *pTimer = book.findChild<QTimer *>();
     pTimer->start();
-    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 50, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.framesCounted() >= 50, 60000);
     const int iDrawnBefore = frames.count();
     QCOMPARE(book.recognisePage(screen(), true), 0);
 
@@ -246,7 +272,7 @@ void TestBook::stillStretchDrawsNothing()
     cover.setStyleSheet("background: white");
     cover.show();
     QVERIFY(QTest::qWaitForWindowExposed(&cover));
-    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 70, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.framesCounted() >= 70, 60000);
     // Held still here, so that a slow machine cannot reach the turn while the test looks.
     pTimer->stop();
     cover.close();
@@ -255,7 +281,7 @@ void TestBook::stillStretchDrawsNothing()
     Screenshot::save(uncovered, "book-still-uncovered");
     QCOMPARE(book.recognisePage(uncovered, false), kEmpty);
     QCOMPARE(book.recognisePage(uncovered, true), 0);
-    QVERIFY2(QtBook::frameCount() < 99, "the still stretch ended before it was looked at");
+    QVERIFY2(book.framesCounted() < 99, "the still stretch ended before it was looked at");
     // At most the repaint of the uncovered window was drawn meanwhile.
     QVERIFY2(frames.count() <= iDrawnBefore + 1,
              qPrintable(
@@ -265,7 +291,7 @@ void TestBook::stillStretchDrawsNothing()
     // its ten flipping frames and the first at rest are drawn, nothing after.
     const int iDrawnAtRest = frames.count();
     pTimer->start();
-    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= 130, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.framesCounted() >= 130, 60000);
     const QImage turned = screen();
     Screenshot::save(turned, "book-still-turned");
     QCOMPARE(book.recognisePage(turned, false), 1);
@@ -336,7 +362,7 @@ void TestBook::turnScheduleInTicks()
         tick();
     QCOMPARE(turnsSeen().size(), 1);
     const int iFirstTurn = turnsSeen().at(0);
-    // The frame count is the program's, so an earlier row may have begun this one's hundred.
+    // Qt's paints as the view is shown count as frames too.
     QVERIFY2(iFirstTurn <= iTicksPerTurn,
              qPrintable(QString("first turn on tick %1").arg(iFirstTurn)));
     for (int i = 0; i < 20; ++i)
@@ -385,7 +411,7 @@ void TestBook::booksSideBySideInTicks()
     constexpr int kSecondStart = 6;
     // Qt draws each view once or twice as it is shown, and those frames count as well.
     constexpr int kShowSlack = 2;
-    const int iFirstTurn = QtBook::kFramesPerTurn - QtBook::frameCount() % QtBook::kFramesPerTurn;
+    const int iFirstTurn = QtBook::kFramesPerTurn;
     BookProbe first;
     BookProbe second;
     second.setStartPage(kSecondStart);
@@ -447,8 +473,8 @@ void TestBook::secondsPerTurn()
     }
 }
 
-// A settings file that names only the folder gives the book as it always was: the pages
-// made of the pictures as they always were, in name order, and a turn every 100 frames.
+// A settings file that names only the folder gives the book of the defaults: the pages made
+// of the folder's own pictures, stretched, in name order, and a turn every 100 frames.
 void TestBook::onlyFilePathAsAlways()
 {
     QTemporaryDir dirPictures;
@@ -473,7 +499,7 @@ void TestBook::onlyFilePathAsAlways()
     expected.sFilePath = dirPictures.path();
     QVERIFY(book.saverSettings() == expected);
     for (int iPage = 0; iPage < 7; ++iPage) {
-        const QImage page = book.pageImage(iPage)->copy();
+        const QImage page = book.pageImage(iPage);
         QVERIFY2(page == pageAsAlways(dirPictures.filePath(listNames.at(iPage % 3))),
                  qPrintable(QString("page %1").arg(iPage)));
     }
@@ -515,7 +541,7 @@ void TestBook::pageFollowsViewSize()
     book.resize(sizeView);
     QCOMPARE(book.pageSize(), sizePage);
     book.nextFrame();
-    const QImage page = *book.pageImage(7);
+    const QImage page = book.pageImage(7);
     QCOMPARE(page.size(), sizePage);
     const QImage seen = page.scaled(500, 750, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage reference = BookProbe::numberedPage(7, book.logicalDpiY());
@@ -539,11 +565,101 @@ void TestBook::pageFollowsViewSize()
 // and its page is 1024 of them high.
 void TestBook::pageCountsDevicePixels()
 {
+    PAVONA_RUNS_ALONE("Qt scales its screen by two");
     BookProbe book(QSize(1280, 720));
     book.show();
     QVERIFY(QTest::qWaitForWindowExposed(&book));
     QCOMPARE(book.devicePixelRatioF(), 2.0);
     QCOMPARE(book.pageSize(), QSize(684, 1026));
+}
+
+void TestBook::newContextKeepsSpread_data()
+{
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("numbered pages") << QStringList();
+    QTest::newRow("pictures") << QStringList{"a.png", "b.png", "c.png", "d.png", "e.png"};
+}
+
+// Qt gives a view a new OpenGL context when it moves to another top-level window. The book lets
+// its textures go with the old context and shows the same spread in the new one, and again
+// when it moves back: nothing stays behind in the first window's contexts, nothing is made
+// twice, and nothing is said.
+void TestBook::newContextKeepsSpread()
+{
+    QFETCH(QStringList, pictures);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FolderPages::makeEntries(dir.path(), pictures);
+    const QSize sizeWindow(420, 420);
+    QWidget first;
+    first.resize(sizeWindow);
+    auto *pCounter = new TextureCounter(&first);
+    pCounter->setGeometry(0, 0, 10, 10);
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    const int iWithoutBook = pCounter->liveTextures();
+
+    const MessageLog log;
+    auto *pBook = new BookProbe;
+    pBook->setFilePath(pictures.isEmpty() ? QString() : dir.path());
+    pBook->setParent(&first);
+    pBook->move(10, 10);
+    pBook->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    // Frames at rest, with time between them, until the book has given and filled every face
+    // it gives before the next turn.
+    const auto restUntil = [&](const int &_iFrame) {
+        while (pBook->framesCounted() < _iFrame) {
+            pBook->nextFrame();
+            QTest::qWait(10);
+        }
+    };
+    // Past the first turn.
+    restUntil(140);
+    const auto spreadShown = [&] {
+        const QImage frame = pBook->nextFrame();
+        if (pictures.isEmpty())
+            return qMakePair(pBook->recognisePage(frame, false), pBook->recognisePage(frame, true));
+        const auto pictureAt = [&](const bool &_bRight) {
+            const QColor colour = pBook->pageColor(frame, _bRight);
+            for (int i = 0; i < pictures.size(); ++i)
+                if (FolderPages::isNear(colour, FolderPages::paletteColor(i)))
+                    return i;
+            return kEmpty;
+        };
+        return qMakePair(pictureAt(false), pictureAt(true));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(spreadShown(), qMakePair(1, 2), 20000);
+    const QImage before = pBook->nextFrame();
+    Screenshot::save(before, "book-before-new-context");
+    const int iWithBook = pCounter->liveTextures();
+    QVERIFY(iWithBook > iWithoutBook);
+
+    // The view's context ends as it leaves the window.
+    QSignalSpy contextEnds(pBook->context(), SIGNAL(aboutToBeDestroyed()));
+    QWidget second;
+    second.resize(sizeWindow);
+    second.move(sizeWindow.width() + 20, 0);
+    pBook->setParent(&second);
+    pBook->move(10, 10);
+    pBook->show();
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    const QImage after = pBook->nextFrame();
+    Screenshot::save(after, "book-after-new-context");
+    QCOMPARE(contextEnds.count(), 1);
+    QCOMPARE(spreadShown(), qMakePair(1, 2));
+    QVERIFY(after == before);
+    QCOMPARE(pCounter->liveTextures(), iWithoutBook);
+
+    pBook->setParent(&first);
+    pBook->move(10, 10);
+    pBook->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QVERIFY(pBook->nextFrame() == before);
+    restUntil(pBook->framesCounted() + 20);
+    QCOMPARE(pCounter->liveTextures(), iWithBook);
+    QVERIFY2(MessageLog::messages().isEmpty(), qPrintable(MessageLog::messages().join('\n')));
 }
 
 QTEST_MAIN(TestBook)

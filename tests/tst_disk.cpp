@@ -1,5 +1,6 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
+#include "FolderSetting.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "StallingMount.h"
@@ -105,7 +106,7 @@ void TestDisk::endsWhileFolderStalls()
     if (!mount.isMounted())
         QSKIP(qPrintable("FUSE is not usable here, so no mount can be made to stall: " +
                          mount.error()));
-    QVERIFY(SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", mount.path()));
+    QVERIFY(FolderSetting::write(saver.folder() + "/Pavona.ini", mount.path()));
     saver.start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
     QTRY_VERIFY2_WITH_TIMEOUT(
@@ -149,8 +150,8 @@ void TestDisk::turnsWhileFolderStalls()
         QSKIP(qPrintable("FUSE is not usable here, so no mount can be made to stall: " +
                          mount.error()));
     QtBook book;
-    // The count of frames is the program's; this book turns at every hundredth from here.
-    const int iFirstTurn = (QtBook::frameCount() / kFramesPerTurn + 1) * kFramesPerTurn;
+    // The book turns on every hundredth frame of its own.
+    const int iFirstTurn = kFramesPerTurn;
     book.setFilePath(mount.path());
     book.resize(400, 400);
     book.show();
@@ -159,13 +160,13 @@ void TestDisk::turnsWhileFolderStalls()
     QTRY_VERIFY_WITH_TIMEOUT(FolderPages::isNear(rightPage(grab()), FolderPages::paletteColor(0)),
                              kWindowTimeout);
     // Past the first turn, which shows pages 1 and 2, and the reading of pages 3 to 5.
-    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= iFirstTurn + 50, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.framesCounted() >= iFirstTurn + 50, 30000);
     QVERIFY(FolderPages::isNear(rightPage(grab()), FolderPages::paletteColor(2)));
 
     state(mount);
     // The folder is looked at again on every tick, so its look waits on the mount from now
     // on. Two turns more come as the ticks come; 300 ticks of 40 ms are 12 s.
-    QTRY_VERIFY_WITH_TIMEOUT(QtBook::frameCount() >= iFirstTurn + 2 * kFramesPerTurn + 50, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.framesCounted() >= iFirstTurn + 2 * kFramesPerTurn + 50, 30000);
     const QImage stalledFrame = grab();
     Screenshot::save(stalledFrame,
                      "disk-stalled-" + QString(QTest::currentDataTag()).replace(' ', '-'));
@@ -208,7 +209,7 @@ void TestDisk::linkToFifo()
     FolderPages::makeEntries(sFolder, pictures);
     QCOMPARE(::mkfifo(QFile::encodeName(sFolder + "/fifo").constData(), 0600), 0);
     QVERIFY(QFile::link(sFolder + "/fifo", sFolder + "/z.png"));
-    QVERIFY(SettingsFile::writeFilePath(saver.folder() + "/Pavona.ini", sFolder));
+    QVERIFY(FolderSetting::write(saver.folder() + "/Pavona.ini", sFolder));
     saver.start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
     QTRY_VERIFY2_WITH_TIMEOUT(FolderPages::isNear(rightPage(x.grabScreen()), page0),

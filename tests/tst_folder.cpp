@@ -1,12 +1,14 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
+#include "FolderSetting.h"
+#include "MessageLog.h"
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 
+#include "book/QtBook.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
-#include "book/QtBook.h"
 #include "settings/model/SettingsFile.h"
 
 #include <QDir>
@@ -99,38 +101,6 @@ TurnChange rewrite(const QString &_sName)
 
 // Makes a picture folder in the folder given and answers the path to show.
 using FolderMaker = std::function<QString(const QString &)>;
-
-// Every message Qt or the book gives while a test watches, from any thread.
-class MessageLog
-{
-public:
-    MessageLog() : previous(qInstallMessageHandler(&MessageLog::note))
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        listMessages.clear();
-    }
-    ~MessageLog() { qInstallMessageHandler(previous); }
-
-    static QStringList messages()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return listMessages;
-    }
-
-private:
-    static void note(QtMsgType, const QMessageLogContext &, const QString &_sMessage)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        listMessages << _sMessage;
-    }
-
-    QtMessageHandler previous;
-    static std::mutex mutex;
-    static QStringList listMessages;
-};
-
-std::mutex MessageLog::mutex;
-QStringList MessageLog::listMessages;
 
 // A link to a folder: where it is made, and the entry it leads to, both under the test's
 // folder.
@@ -350,16 +320,16 @@ void TestFolder::listingKept()
     const bool bSettled = dated != 0;
     if (bSettled)
         QVERIFY(dateEntry(sFolder, dated));
-    const PictureFolder folder(sFolder);
+    const PictureFolder folder(PictureFolder::Scope{sFolder});
     QCOMPARE(folder.files(), (QStringList{"a.png", "b.png"}));
-    QCOMPARE(folder.isCurrent(sFolder), bSettled);
-    QVERIFY(!folder.isCurrent(dir.path()));
+    QCOMPARE(folder.isCurrent({sFolder}), bSettled);
+    QVERIFY(!folder.isCurrent({dir.path()}));
     change(sFolder);
-    QCOMPARE(folder.isCurrent(sFolder), kept);
+    QCOMPARE(folder.isCurrent({sFolder}), kept);
     // A listing made just after a change is made again only once the clock has moved on.
-    QCOMPARE(folder.isWorthListing(sFolder), bSettled && !kept);
+    QCOMPARE(folder.isWorthListing({sFolder}), bSettled && !kept);
     if (kept)
-        QCOMPARE(PictureFolder(sFolder).files(), folder.files());
+        QCOMPARE(PictureFolder(PictureFolder::Scope{sFolder}).files(), folder.files());
 }
 
 // A folder that keeps changing is listed again only after a rest several times as long as its
@@ -377,20 +347,20 @@ void TestFolder::listingRestsAfterItsCost()
     QVERIFY(dateEntry(sFolder, 3600));
     QElapsedTimer timer;
     timer.start();
-    const PictureFolder folder(sFolder);
+    const PictureFolder folder(PictureFolder::Scope{sFolder});
     const qint64 iCostMs = timer.restart();
     QCOMPARE(folder.files().size(), 20000);
     QVERIFY(PictureFixtures::writeBytes(sFolder + "/new.jpg", QByteArray()));
-    const bool bWorthAtOnce = folder.isWorthListing(sFolder);
+    const bool bWorthAtOnce = folder.isWorthListing({sFolder});
     // Only where the look came within the listing's own cost, which a loaded machine may
     // not give.
     if (timer.elapsed() < iCostMs)
         QVERIFY2(!bWorthAtOnce, qPrintable(QString("listed again at once after a listing of "
                                                    "%1 ms")
                                                .arg(iCostMs)));
-    QTRY_VERIFY_WITH_TIMEOUT(folder.isWorthListing(sFolder), int(20 * iCostMs + 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.isWorthListing({sFolder}), int(20 * iCostMs + 5000));
     // Another folder is listed at once.
-    QVERIFY(folder.isWorthListing(dir.path()));
+    QVERIFY(folder.isWorthListing({dir.path()}));
 }
 
 void TestFolder::emptyPathIgnoresWorkingFolder()
@@ -402,7 +372,7 @@ void TestFolder::emptyPathIgnoresWorkingFolder()
     QVERIFY(QDir::setCurrent(dir.path()));
     BookProbe book;
     book.setFilePath(QString());
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     QVERIFY(QDir::setCurrent(sWorking));
     QCOMPARE(page.size(), QSize(500, 750));
     QVERIFY2(!isNear(pixelAt(page, 0.5, 0.2), paletteColor(0)),
@@ -641,8 +611,6 @@ void TestFolder::onScreenChangeBetweenTurns()
     BookProbe book;
     book.setFilePath(sFolder);
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
-    // The frame count is the program's: every row leaves it at a whole number of turns.
-    const auto alignTurns = qScopeGuard([&] { renderUntilFrame(book, frames, 400); });
     QVERIFY(showStill(book));
     renderUntilFrame(book, frames, 150);
     // Time enough for anything prepared ahead to be ready before the folder changes.
@@ -742,7 +710,7 @@ void TestFolder::programShowsFolder_data()
     QTest::newRow("folder with non-ASCII name, written")
         << QString::fromUtf8("Meine Bilder é ☃")
         << IniWriter([](const QString &_sIni, const QString &_sPictures) {
-               return SettingsFile::writeFilePath(_sIni, _sPictures);
+               return FolderSetting::write(_sIni, _sPictures);
            })
         << QStringList{"one.jpg"} << paletteColor(0);
     QTest::newRow("no settings file")
@@ -1020,13 +988,13 @@ void TestFolder::allFormats()
     settings.bAllFormats = allFormats;
     BookProbe book;
     book.setSaverSettings(settings);
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     const QColor actual = pixelAt(page, 0.5, 0.5);
     QVERIFY2(isNear(actual, color) == shown, qPrintable(describe(actual)));
     if (!shown) {
         BookProbe reference;
         reference.setFilePath(QString());
-        QVERIFY(page == *reference.pageImage(0));
+        QVERIFY(page == reference.pageImage(0));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "DaemonUser.h"
 #include "PictureFixtures.h"
+#include "RunsAlone.h"
 #include "Screenshot.h"
 #include "XHarness.h"
 
@@ -589,6 +590,7 @@ void TestInstall::xscreensaverRunsIt()
 
 void TestInstall::xscreensaverOnTwoScreens()
 {
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     runUnderXscreensaver(2);
 }
 

@@ -234,7 +234,7 @@ void TestLoader::scaling()
 
     BookProbe book;
     book.setFilePath(dir.path());
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     QCOMPARE(page.size(), expected);
     QVERIFY(isNear(pixelAt(page, 0.2, 0.5), paletteColor(0)));
     QVERIFY(isNear(pixelAt(page, 0.8, 0.5), paletteColor(2)));
@@ -439,7 +439,7 @@ void TestLoader::largeJpeg()
         return;
     BookProbe book;
     book.setFilePath(dir.path());
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     QCOMPARE(page.size(), expected);
     QVERIFY2(isNear(pixelAt(page, 0.5, 0.5), QColor(128, 128, 128)),
              qPrintable(describe(pixelAt(page, 0.5, 0.5))));
@@ -488,7 +488,7 @@ void TestLoader::orientation()
 
     BookProbe book;
     book.setFilePath(dir.path());
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     QCOMPARE(page.size(), QSize(500, 333));
     const struct {
         double dX, dY;
@@ -544,7 +544,7 @@ void TestLoader::fit()
     settings.sFilePath = dir.path();
     settings.fit = fit;
     book.setSaverSettings(settings);
-    const QImage page = *book.pageImage(0);
+    const QImage page = book.pageImage(0);
     if (fit != SaverSettings::Fit::Stretch)
         QCOMPARE(page.size(), book.pageSize());
     for (int i = 0; i < expected.size(); ++i) {
@@ -752,10 +752,10 @@ void TestLoader::shuffledUnderPage()
     while (vecSpreads.size() <= kTurns || vecLeftInFlip.last().size() < 5) {
         const QImage frame = book.nextFrame();
         const int iLeft = paletteIndex(frame.pixel(spotLeft), kCount);
-        if (QtBook::frameCount() % kFramesPerTurn == 0) {
+        if (book.framesCounted() % kFramesPerTurn == 0) {
             vecSpreads.append(qMakePair(iLeft, paletteIndex(frame.pixel(spotRight), kCount)));
             vecLeftInFlip.append(QVector<int>());
-        } else if (!vecLeftInFlip.isEmpty() && QtBook::frameCount() % kFramesPerTurn <= 5) {
+        } else if (!vecLeftInFlip.isEmpty() && book.framesCounted() % kFramesPerTurn <= 5) {
             vecLeftInFlip.last().append(iLeft);
         }
         // Time for the pictures of the next turn to arrive.

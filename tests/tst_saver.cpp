@@ -1,4 +1,6 @@
+#include "FolderSetting.h"
 #include "PictureFixtures.h"
+#include "RunsAlone.h"
 #include "SaverProcess.h"
 #include "XHarness.h"
 #include "settings/model/SettingsFile.h"
@@ -394,7 +396,7 @@ void TestSaver::daemonModes()
     QVERIFY(QDir().mkpath(sPictures));
     QVERIFY(PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red));
     QVERIFY(QDir().mkpath(QFileInfo(saver.userSettingsFile()).absolutePath()));
-    QVERIFY(SettingsFile::writeFilePath(saver.userSettingsFile(), sPictures));
+    QVERIFY(FolderSetting::write(saver.userSettingsFile(), sPictures));
     const QString sFolder = saver.folder() + "/empty";
     QVERIFY(QDir().mkpath(sFolder));
     const bool bOwnFolder = listArguments.contains("FOLDER");
@@ -557,6 +559,9 @@ void TestSaver::platformKeepsOneConnection()
 // and the loop. A handler that then waits for room never returns, and the program never ends.
 void TestSaver::signalFloodNeverBlocks()
 {
+    // Qt 5 remembers that the application was told to quit, and every event loop that the
+    // process starts afterwards returns at once.
+    PAVONA_RUNS_ALONE("the signals end the application");
     QWidget window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

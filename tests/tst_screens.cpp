@@ -4,6 +4,7 @@
 // mirror each other.
 #include "BookProbe.h"
 #include "PictureFixtures.h"
+#include "RunsAlone.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "XHarness.h"
@@ -466,6 +467,7 @@ void TestScreens::inputOnCoverEnds()
 // signals that Qt gives on a real desktop, with a real screen of this server.
 void TestScreens::screenComesAndGoes()
 {
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
@@ -494,6 +496,7 @@ void TestScreens::screenComesAndGoes()
 // the signal that Qt gives on a real desktop.
 void TestScreens::primaryScreenFollowed()
 {
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const QByteArray sDisplay = qgetenv("DISPLAY");
@@ -608,9 +611,8 @@ void TestScreens::booksTurnOnTheirOwnFrames_data()
 void TestScreens::booksTurnOnTheirOwnFrames()
 {
     QFETCH(int, iBooks);
-    // A book starts counting where the program's count is, so that a lone book turns as
-    // it always did; books made together turn together, on their own frames.
-    const int iTurn = QtBook::kFramesPerTurn - QtBook::frameCount() % QtBook::kFramesPerTurn;
+    // Each book counts its own frames from 0.
+    const int iTurn = QtBook::kFramesPerTurn;
     std::vector<std::unique_ptr<BookProbe>> vecBooks;
     for (int k = 0; k < iBooks; ++k) {
         vecBooks.push_back(std::make_unique<BookProbe>());
@@ -648,6 +650,7 @@ void TestScreens::booksTurnOnTheirOwnFrames()
 // A screen that comes gets a book; one that goes lets its book go.
 void TestScreens::bookComesAndGoes()
 {
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pOther = secondScreenDesktop();
@@ -672,6 +675,7 @@ void TestScreens::bookComesAndGoes()
 // book is let go, and the monitor the saver left gets a book of its own.
 void TestScreens::booksFollowPrimaryScreen()
 {
+    PAVONA_RUNS_ALONE("on a server of two X screens");
     const QList<QScreen *> listScreens = QGuiApplication::screens();
     QCOMPARE(listScreens.size(), 2);
     const std::unique_ptr<XHarness> pFirst = harnessOn(qgetenv("DISPLAY"));
@@ -732,13 +736,13 @@ void TestScreens::pagesSharpOnLargeScreen()
     }
 }
 
-// Where a page covers fewer than 750 pixels of height its texture stays as it always was:
-// the same pixels on screen, known from the fixed size.
+// Where a page covers fewer than 750 pixels of height its texture is 500 x 750: the same
+// pixels on screen as a book of that fixed page size shows.
 void TestScreens::pagesUnchangedOnSmallScreen_data()
 {
     QTest::addColumn<QString>("sScreen");
     QTest::addColumn<QByteArray>("sChecksum");
-    // Measured there with the page texture of 500 x 750 that the book always had.
+    // Measured there with a page texture of 500 x 750.
     QTest::newRow("1280x1024") << QString("1280x1024x24")
                                << QByteArray("e7472a08b34735991cbfd7d3c93c2770");
 }

@@ -1,3 +1,4 @@
+#include "FolderSetting.h"
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "XHarness.h"
@@ -86,9 +87,9 @@ void TestSettings::settingsRoundTrip()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString sIni = dir.filePath("Pavona.ini");
-    QVERIFY(SettingsFile::writeFilePath(sIni, "/some/older/value"));
-    QVERIFY(SettingsFile::writeFilePath(sIni, path));
-    QCOMPARE(SettingsFile::readFilePath(sIni), path);
+    QVERIFY(FolderSetting::write(sIni, "/some/older/value"));
+    QVERIFY(FolderSetting::write(sIni, path));
+    QCOMPARE(FolderSetting::read(sIni), path);
 
     QFile file(sIni);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -108,11 +109,11 @@ void TestSettings::settingsUnwritable_data()
         return QDir().mkpath(_sIni) && PictureFixtures::writeBytes(_sIni + "/notes.txt", "mine");
     }) << false;
     QTest::newRow("read-only settings file") << IniChange([](const QString &_sIni) {
-        return SettingsFile::writeFilePath(_sIni, "/old") &&
+        return FolderSetting::write(_sIni, "/old") &&
                QFile::setPermissions(_sIni, QFile::ReadOwner);
     }) << true;
     QTest::newRow("read-only folder") << IniChange([](const QString &_sIni) {
-        return SettingsFile::writeFilePath(_sIni, "/old") &&
+        return FolderSetting::write(_sIni, "/old") &&
                QFile::setPermissions(QFileInfo(_sIni).path(), QFile::ReadOwner | QFile::ExeOwner);
     }) << true;
 }
@@ -143,7 +144,7 @@ void TestSettings::settingsUnwritable()
         return files;
     };
     const QMap<QString, QByteArray> before = snapshot();
-    const bool bWritten = SettingsFile::writeFilePath(sIni, "/new/folder");
+    const bool bWritten = FolderSetting::write(sIni, "/new/folder");
     // The bytes: QSettings keeps an unsaved value in memory for the same file.
     const QMap<QString, QByteArray> after = snapshot();
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -208,7 +209,7 @@ void TestSettings::settingsUnreadable()
         QVERIFY(QDir().mkpath(sIni));
     else if (state == IniState::File)
         QVERIFY(PictureFixtures::writeBytes(sIni, content));
-    QCOMPARE(SettingsFile::readFilePath(sIni), expected);
+    QCOMPARE(FolderSetting::read(sIni), expected);
     // Reading never creates the file.
     if (state == IniState::Missing)
         QVERIFY(!QFile::exists(sIni));
@@ -262,7 +263,7 @@ void TestSettings::settingsHandWritten()
         QVERIFY(QDir().mkpath(sFolder.replace("TMP", dir.path())));
     const QByteArray sLine = "FilePath=" + sValue.replace("TMP", QFile::encodeName(dir.path()));
     QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\r\n" + sLine + "\r\n"));
-    QCOMPARE(SettingsFile::readFilePath(sIni), sExpected.replace("TMP", dir.path()));
+    QCOMPARE(FolderSetting::read(sIni), sExpected.replace("TMP", dir.path()));
 }
 
 void TestSettings::settingsRewriteMalformed()
@@ -271,8 +272,8 @@ void TestSettings::settingsRewriteMalformed()
     QVERIFY(dir.isValid());
     const QString sIni = dir.filePath("Pavona.ini");
     QVERIFY(PictureFixtures::writeBytes(sIni, "[General]\nFilePath=/old\ngarbage line\n"));
-    QVERIFY(SettingsFile::writeFilePath(sIni, "/new"));
-    QCOMPARE(SettingsFile::readFilePath(sIni), QString("/new"));
+    QVERIFY(FolderSetting::write(sIni, "/new"));
+    QCOMPARE(FolderSetting::read(sIni), QString("/new"));
 }
 
 // Letters beyond ASCII are written as they are, for those who edit the file by hand.
@@ -282,7 +283,7 @@ void TestSettings::settingsWrittenAsUtf8()
     QVERIFY(dir.isValid());
     const QString sIni = dir.filePath("Pavona.ini");
     const QString sFolder = QString::fromUtf8("/home/me/Bilder/Urlaub-\u00dc/\u5199\u771f");
-    QVERIFY(SettingsFile::writeFilePath(sIni, sFolder));
+    QVERIFY(FolderSetting::write(sIni, sFolder));
     QFile file(sIni);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), "[General]\nFilePath=" + sFolder.toUtf8() + "\n");
@@ -342,7 +343,7 @@ void TestSettings::settingsLocation()
     QVERIFY(QDir().mkpath(sProgram));
     QVERIFY(PictureFixtures::writeBytes(dir.filePath("file"), "not a folder"));
     if (bBeside)
-        QVERIFY(SettingsFile::writeFilePath(sProgram + "/Pavona.ini", "/beside"));
+        QVERIFY(FolderSetting::write(sProgram + "/Pavona.ini", "/beside"));
     const auto setVariable = [&](const char *_pName, QString _sValue) {
         if (_sValue.isNull())
             qunsetenv(_pName);
@@ -361,8 +362,8 @@ void TestSettings::settingsLocation()
         return;
     // The first write makes the folder; one that cannot be made is a failed write.
     const bool bWritable = !sLocation.contains("/file/");
-    QCOMPARE(SettingsFile::writeFilePath(sLocation, "/new"), bWritable);
-    QCOMPARE(SettingsFile::readFilePath(sLocation), bWritable ? "/new" : QString());
+    QCOMPARE(FolderSetting::write(sLocation, "/new"), bWritable);
+    QCOMPARE(FolderSetting::read(sLocation), bWritable ? "/new" : QString());
     QCOMPARE(SettingsFile::location(sProgram), sLocation);
 }
 
@@ -373,7 +374,7 @@ void TestSettings::settingsAtStart_data()
     QTest::addColumn<IniChange>("place");
     QTest::addColumn<bool>("bPictures");
     QTest::newRow("a file naming the pictures") << IniChange([](const QString &_sIni) {
-        return SettingsFile::writeFilePath(_sIni, QFileInfo(_sIni).path() + "/pictures");
+        return FolderSetting::write(_sIni, QFileInfo(_sIni).path() + "/pictures");
     }) << true;
     // Opening a FIFO waits for a writer that never comes.
     QTest::newRow("a FIFO") << IniChange(makeFifo) << false;
@@ -501,7 +502,7 @@ void TestSettings::settingsRead()
     QVERIFY(PictureFixtures::writeBytes(sIni, content));
     const SaverSettings settings = SettingsFile::read(sIni);
     QCOMPARE(describe(settings), describe(settingsWith(SaverSettings(), "/p", expected)));
-    QCOMPARE(SettingsFile::readFilePath(sIni), QString("/p"));
+    QCOMPARE(FolderSetting::read(sIni), QString("/p"));
 
     QFile file(sIni);
     QVERIFY(file.open(QIODevice::ReadOnly));

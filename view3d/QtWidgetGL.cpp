@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QOpenGLContext>
 #include <QTimer>
 #include <QWindow>
 
@@ -37,6 +38,13 @@ QtWidgetGL::QtWidgetGL(QWidget *parent)
     pTimer->start(kRepaintIntervalMs);
 }
 
+QtWidgetGL::~QtWidgetGL()
+{
+    // The context outlives this part of the view, which its end must not call back into.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
+}
+
 QSize QtWidgetGL::sizeHint() const
 {
     return QSize(2 * logicalDpiX(), 2 * logicalDpiY());
@@ -65,6 +73,8 @@ void QtWidgetGL::setDistance(const double &_dDistance)
 
 void QtWidgetGL::initializeGL()
 {
+    // Emitted on the GUI thread, so the slot runs at once, before the context goes.
+    connect(context(), SIGNAL(aboutToBeDestroyed()), this, SLOT(slotContextEnds()));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
 }
@@ -179,6 +189,13 @@ void QtWidgetGL::slotTimer()
             countStillFrame();
     } else
         update();
+}
+
+void QtWidgetGL::slotContextEnds()
+{
+    makeCurrent();
+    releaseGL();
+    doneCurrent();
 }
 
 bool QtWidgetGL::isOnScreen() const

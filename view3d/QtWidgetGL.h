@@ -15,6 +15,7 @@ class QtWidgetGL : public QOpenGLWidget
 
 public:
     explicit QtWidgetGL(QWidget *parent = nullptr);
+    ~QtWidgetGL() override;
 
     QSize sizeHint() const override;
 
@@ -23,6 +24,7 @@ public:
     void setTurning(const bool &_bOn);
     bool isStereo() const { return bStereo; }
     void setStereo(const bool &_bOn);
+    // Unused by the program, and part of the view's interface by design, as the switches are.
     void setDistance(const double &_dDistance);
     // Where the point _v of the scene appears in the view, in device pixels from the lower
     // left corner, through the projection and the camera of the next frame.
@@ -43,6 +45,10 @@ protected:
     // not drawn; countStillFrame() counts it instead, once for every pass it would have drawn.
     virtual bool isNextFrameStill() const { return false; }
     virtual void countStillFrame() {}
+    // Frees what lives in the view's OpenGL context, which is current. Qt makes a new context
+    // when the view moves to another top-level window or its window is made anew; then
+    // initializeGL() runs again.
+    virtual void releaseGL() {}
 
     void applyProjection();
     void applyCamera(const SpaceVector &_vEye, const SpaceVector &_vRight);
@@ -51,6 +57,7 @@ protected:
 
 private slots:
     void slotTimer();
+    void slotContextEnds();
 
 private:
     bool isOnScreen() const;

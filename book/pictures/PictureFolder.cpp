@@ -72,8 +72,6 @@ bool PictureFolder::Scope::operator==(const Scope &_other) const
            bAllFormats == _other.bAllFormats;
 }
 
-PictureFolder::PictureFolder(const QString &_sFilePath) : PictureFolder(Scope{_sFilePath}) {}
-
 PictureFolder::PictureFolder(const Scope &_scope) : PictureFolder(_scope, false) {}
 
 PictureFolder PictureFolder::begun(const Scope &_scope)
@@ -227,22 +225,12 @@ bool PictureFolder::isSkippedFolder(const QString &_sName)
     return _sName.startsWith(QLatin1Char('.'));
 }
 
-bool PictureFolder::isCurrent(const QString &_sFilePath) const
-{
-    return isCurrent(Scope{_sFilePath});
-}
-
 bool PictureFolder::isCurrent(const Scope &_scope) const
 {
     if (!isOf(_scope) || !isComplete() || iRacyTick > 0)
         return false;
     // Adding, removing or renaming a name moves the folder's own modification time.
     return !hasChanged();
-}
-
-bool PictureFolder::isWorthListing(const QString &_sFilePath) const
-{
-    return isWorthListing(Scope{_sFilePath});
 }
 
 bool PictureFolder::isWorthListing(const Scope &_scope) const

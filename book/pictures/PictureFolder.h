@@ -37,8 +37,6 @@ public:
     static constexpr qint64 kTreeCheckMs = 30000;
 
     PictureFolder() = default;
-    // Lists _sFilePath now, its own files alone.
-    explicit PictureFolder(const QString &_sFilePath);
     // Lists _scope now, whole.
     explicit PictureFolder(const Scope &_scope);
     // A listing of _scope begun, with nothing listed yet: listMore() goes on with it.
@@ -67,9 +65,8 @@ public:
     bool isOf(const Scope &_scope) const { return bListed && scope == _scope; }
 
     QStringList files() const { return listFiles; }
-    // Whether this listing still stands for the folder _sFilePath (its own files) or for
-    // _scope: the same, listed whole, and no name added, removed or renamed there since.
-    bool isCurrent(const QString &_sFilePath) const;
+    // Whether this listing still stands for _scope: the same, listed whole, and no name
+    // added, removed or renamed there since.
     bool isCurrent(const Scope &_scope) const;
     // Whether page _iPage's file is known: always once the listing is whole; before, for the
     // pages of the files listed so far, which come first whatever is listed after them.
@@ -82,7 +79,6 @@ public:
     // one can be trusted; and several times as long as this listing took have passed since.
     // A tree is looked at no more often than every setTreeCheckMs(). Another folder is always
     // worth listing.
-    bool isWorthListing(const QString &_sFilePath) const;
     bool isWorthListing(const Scope &_scope) const;
 
 private:

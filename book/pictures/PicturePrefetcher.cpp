@@ -1,6 +1,5 @@
 #include "book/pictures/PicturePrefetcher.h"
 
-#include "book/BookLeaf.h"
 #include "book/pictures/PictureLoader.h"
 
 #include <algorithm>
@@ -31,7 +30,7 @@ bool PicturePrefetcher::Source::operator==(const Source &_other) const
     // not make the pictures already decoded stale.
     return PictureFolder::Scope::of(settings) == PictureFolder::Scope::of(_other.settings) &&
            settings.order == _other.settings.order && settings.fit == _other.settings.fit &&
-           sizePage == _other.sizePage;
+           sizePage == _other.sizePage && sizeFace == _other.sizeFace;
 }
 
 PicturePrefetcher::PicturePrefetcher() : pShared(std::make_shared<Shared>())
@@ -97,7 +96,7 @@ QImage PicturePrefetcher::decode(const QString &_sPath, const Source &_source)
     // Palette and one-bit pictures come back in formats a painter cannot draw on, and a
     // numbered page may be painted onto the page image next.
     PictureLoader loader(_source.sizePage);
-    loader.setFit(_source.settings.fit, QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight));
+    loader.setFit(_source.settings.fit, _source.sizeFace);
     return loader.load(_sPath).convertToFormat(QImage::Format_RGB32);
 }
 

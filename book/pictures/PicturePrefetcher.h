@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <condition_variable>
@@ -33,11 +34,13 @@ public:
         Picture,
     };
 
-    // Where the pictures come from and how they are made: the settings and the page's size.
-    // Pictures made for one source never stand for another.
+    // Where the pictures come from and how they are made: the settings, the page's size and
+    // the shape of the face that the page is stretched over (none: the page's own). Pictures
+    // made for one source never stand for another.
     struct Source {
         SaverSettings settings;
         QSize sizePage;
+        QSizeF sizeFace;
         bool operator==(const Source &_other) const;
         bool operator!=(const Source &_other) const { return !(*this == _other); }
     };

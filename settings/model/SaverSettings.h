@@ -9,7 +9,8 @@
 // What the user chose, as one value: the image folder and how its pictures are shown. It is
 // read and checked in one place and handed to the book as data; the settings file, the dialog
 // and the daemons' options all go through it. A value that is absent, misspelt or out of range
-// leaves its default, which is the book as it always was.
+// leaves its default: the folder's own pictures in the five formats, in name order, stretched,
+// a turn every four seconds.
 struct SaverSettings {
     // The order in which pages run through the pictures.
     enum class Order {

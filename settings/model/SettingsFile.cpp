@@ -141,11 +141,6 @@ SaverSettings SettingsFile::read(const QString &_sIniFile)
     return settings;
 }
 
-QString SettingsFile::readFilePath(const QString &_sIniFile)
-{
-    return read(_sIniFile).sFilePath;
-}
-
 bool SettingsFile::write(const QString &_sIniFile, const SaverSettings &_settingsRead,
                          const SaverSettings &_settings)
 {
@@ -164,11 +159,4 @@ bool SettingsFile::write(const QString &_sIniFile, const SaverSettings &_setting
     // A malformed old file is still rewritten with the new value; only a failed read or
     // write of the file itself means the value did not get there.
     return ini.status() != QSettings::AccessError;
-}
-
-bool SettingsFile::writeFilePath(const QString &_sIniFile, const QString &_sFilePath)
-{
-    SaverSettings settings;
-    settings.sFilePath = _sFilePath;
-    return write(_sIniFile, settings, settings);
 }

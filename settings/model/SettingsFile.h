@@ -15,19 +15,14 @@ public:
     // %APPDATA%\Pavona, elsewhere the configuration folder ($XDG_CONFIG_HOME, else ~/.config)
     // under "pavona".
     static QString location(const QString &_sProgramFolder);
-    // The stored folder, also from a file with malformed lines beside it, and as its writer
-    // meant it when it was written by hand with single backslashes; empty when the file is
-    // missing, unreadable or not a regular file, or when no such key could be read.
-    static QString readFilePath(const QString &_sIniFile);
     // Every setting; each that is missing, misspelt or out of bounds keeps its default, and
-    // all are the defaults when the file cannot be read.
+    // all are the defaults when the file is missing, unreadable or not a regular file. The
+    // folder is read also beside malformed lines, and as its writer meant it when it was
+    // written by hand with single backslashes.
     static SaverSettings read(const QString &_sIniFile);
     // Stores the folder, also when it is empty, and of the other settings only those that
     // differ from _settingsRead, so that a value the user did not change stays in the file
     // as it was written, also a misspelt one. True when the values reached the file.
     static bool write(const QString &_sIniFile, const SaverSettings &_settingsRead,
                       const SaverSettings &_settings);
-    // Stores _sFilePath, also when it is empty, making the file's folder when it is missing.
-    // True when the value reached the file.
-    static bool writeFilePath(const QString &_sIniFile, const QString &_sFilePath);
 };
