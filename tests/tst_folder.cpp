@@ -4,13 +4,14 @@
 #include "SaverProcess.h"
 #include "Screenshot.h"
 
+#include "book/QtBook.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
-#include "book/QtBook.h"
 #include "settings/model/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
@@ -247,6 +248,8 @@ private slots:
     void allFormats_data();
     void allFormats();
     void allFormatsWithoutPlugins();
+    void allFormatsSuffixes_data();
+    void allFormatsSuffixes();
 
 private:
     QImage grabProgram(const QString &_sFolder, const IniWriter &_writeIni,
@@ -1065,6 +1068,31 @@ void TestFolder::allFormatsWithoutPlugins()
     if (QTest::currentTestFailed())
         return;
     check(pagesTold(false), expectedWithout);
+}
+
+void TestFolder::allFormatsSuffixes_data()
+{
+    // A name ending, and whether it counts as a picture where a plugin reads its format.
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("Photoshop's psd") << "psd" << QByteArray("psd") << true;
+    QTest::newRow("PostScript's ps") << "ps" << QByteArray("eps") << false;
+    QTest::newRow("eps") << "eps" << QByteArray("eps") << false;
+    QTest::newRow("epsi") << "epsi" << QByteArray("eps") << false;
+    QTest::newRow("epsf") << "epsf" << QByteArray("eps") << false;
+}
+
+// Every format the plugins read counts, PostScript alone left out, whatever its ending.
+void TestFolder::allFormatsSuffixes()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, listed);
+    if (!QImageReader::supportedImageFormats().contains(format))
+        QSKIP(qPrintable("no plugin reads " + format));
+    QCOMPARE(PictureFolder::pictureSuffixes(true).contains(suffix), listed);
+    QVERIFY(!PictureFolder::pictureSuffixes(false).contains(suffix));
 }
 
 int main(int argc, char *argv[])
