@@ -175,10 +175,13 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
     // A folder listed again is whole again at once, unless it takes long.
     if (_work.bRelisting)
         listStep(_work);
-    // The pages known so far between steps of the listing; pages asked for meanwhile come
-    // first, and the listing goes on at the next look.
-    while (serve(_shared, _work, _source, _vPages) && listStep(_work) && !isAsked(_shared))
-        ;
+    // The pages known so far between steps of the listing, a step at least on every look;
+    // pages asked for meanwhile come next, and the listing goes on at the next look.
+    do
+        if (!serve(_shared, _work, _source, _vPages) || !listStep(_work))
+            return;
+    while (!isAsked(_shared));
+    serve(_shared, _work, _source, _vPages);
 }
 
 bool PicturePrefetcher::listStep(Work &_work)
@@ -223,10 +226,6 @@ bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_sourc
             if (_shared.bStop || (_shared.bAsked && _shared.source != _source))
                 return false;
         }
-        const auto given = _work.mapGiven.find(iPage);
-        // A page keeps the file it was given while the tree was listed until it is let go.
-        if (given != _work.mapGiven.end() && (!given->second.bFinal || !bLookAgain))
-            continue;
         // While nothing is known yet, the page waits; an empty folder gives numbered pages.
         if (_work.folder.files().isEmpty() && !_work.folder.isComplete())
             continue;
@@ -235,6 +234,11 @@ bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_sourc
         const bool bFinal = _source.settings.order == SaverSettings::Order::Shuffle
                                 ? _work.folder.isComplete()
                                 : _work.folder.isKnown(iPage);
+        // A page given one of the files known while the tree is listed keeps it until its
+        // own is known; a page given its own is looked at again only when due.
+        const auto given = _work.mapGiven.find(iPage);
+        if (given != _work.mapGiven.end() && (given->second.bFinal ? !bLookAgain : !bFinal))
+            continue;
         lookTime.start();
         const PictureFile file = fileForPage(_work, _source, iPage);
         iLookNs += lookTime.nsecsElapsed();
