@@ -62,6 +62,13 @@ void startWriter(QProcess &_writer, const QString &_sFifo)
 {
     _writer.start("/bin/sh", {"-c", "exec cat /dev/zero > \"$1\"", "sh", _sFifo});
     QVERIFY(_writer.waitForStarted());
+    // Until it waits in the open for a reader, the shell asleep before it becomes cat: a
+    // reader that came earlier would go unseen.
+    const auto waiting = [&_writer] {
+        QFile stat(QString("/proc/%1/stat").arg(_writer.processId()));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(" (sh) S ");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waiting(), kWindowTimeout);
 }
 
 // Makes an entry in the folder given and answers the path to open.
