@@ -931,8 +931,9 @@ void TestFolder::subfolderChangeShows()
              qPrintable("page 4 shows " + describe(pageColour(frame, true))));
 }
 
-// The prefetcher hands a tree's first pages while it lists the rest, and never a page whose
-// file is not known yet: each page arrives once, with its own picture.
+// The prefetcher hands a tree's first pages while it lists the rest; a page beyond the files
+// known shows one of them meanwhile, and its own once the listing reaches it: each page
+// arrives at most twice, and ends with its own picture.
 void TestFolder::subfolderPagesWhileListing()
 {
     constexpr int kFolders = 1000;
@@ -958,14 +959,16 @@ void TestFolder::subfolderPagesWhileListing()
     prefetcher.request(source, vPages);
     const auto allThere = [&] {
         QImage picture;
-        for (const int iPage : vPages)
-            if (prefetcher.page(source, iPage, picture) != PicturePrefetcher::Page::Picture)
+        for (size_t i = 0; i < vPages.size(); ++i)
+            if (prefetcher.page(source, vPages[i], picture) != PicturePrefetcher::Page::Picture ||
+                !isNear(pixelAt(picture, 0.5, 0.5), paletteColor(kColours[i])))
                 return false;
         return true;
     };
     QTRY_VERIFY_WITH_TIMEOUT(allThere(), 30000);
     QTest::qWait(300);
-    QCOMPARE(prefetcher.arrivals(), quint64(vPages.size()));
+    QVERIFY2(prefetcher.arrivals() <= quint64(2 * vPages.size()),
+             qPrintable(QString("%1 arrivals").arg(prefetcher.arrivals())));
     for (size_t i = 0; i < vPages.size(); ++i) {
         QImage picture;
         QCOMPARE(prefetcher.page(source, vPages[i], picture), PicturePrefetcher::Page::Picture);
