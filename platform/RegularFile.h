@@ -6,8 +6,8 @@ class QFile;
 
 // Opens a file for reading only when it is a regular file once links are followed. A FIFO, a
 // device or a socket under a picture's name would block the reader or never end, and a link
-// may point at one; the check is made on the opened file, so the name cannot be swapped
-// between the check and the open.
+// may point at one. The name is looked at before the open, so that nothing else is ever
+// opened, and the opened file again, so that a name swapped in between is not read either.
 class RegularFile
 {
 public:

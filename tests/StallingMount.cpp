@@ -27,8 +27,8 @@ StallingMount::StallingMount(const QString &_sSource)
     writeSwitch(QByteArray());
     // Debian's python3-fusepy is for the system's Python, whatever else is on PATH.
     server.setProgram("/usr/bin/python3");
-    server.setArguments(
-        {PAVONA_STALLFS, QDir(_sSource).absolutePath(), path(), dir.filePath("switch")});
+    server.setArguments({PAVONA_STALLFS, QDir(_sSource).absolutePath(), path(),
+                         dir.filePath("switch"), dir.filePath("requests")});
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start();
     if (!server.waitForStarted()) {
@@ -60,6 +60,20 @@ void StallingMount::setStalled(const bool &_bStalled)
 void StallingMount::setDelay(const double &_dDelaySeconds)
 {
     writeSwitch(QByteArray::number(_dDelaySeconds));
+}
+
+QStringList StallingMount::requests() const
+{
+    QFile log(dir.filePath("requests"));
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void StallingMount::clearRequests()
+{
+    // The server appends: cutting the file keeps its handle writing at the new end.
+    QFile::resize(dir.filePath("requests"), 0);
 }
 
 void StallingMount::writeSwitch(const QByteArray &_sState) const

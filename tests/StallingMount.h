@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A read-only view of a folder through FUSE (tests/stallfs.py) that can be told to stop
@@ -26,6 +27,11 @@ public:
     // after _dDelaySeconds.
     void setStalled(const bool &_bStalled);
     void setDelay(const double &_dDelaySeconds);
+    // The requests answered or waiting so far, one "operation path" each, the path inside
+    // the mount ("/" for its root).
+    QStringList requests() const;
+    // Forgets the requests so far.
+    void clearRequests();
 
 private:
     void writeSwitch(const QByteArray &_sState) const;

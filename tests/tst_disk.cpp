@@ -7,6 +7,7 @@
 #include "XHarness.h"
 
 #include "book/QtBook.h"
+#include "platform/RegularFile.h"
 #include "settings/model/SettingsFile.h"
 
 #include <QElapsedTimer>
@@ -57,9 +58,27 @@ QString describePage(const QImage &_screen)
     return FolderPages::describe(rightPage(_screen));
 }
 
+// Writes to the FIFO _sFifo without end once a reader opens it; killed with _writer.
+void startWriter(QProcess &_writer, const QString &_sFifo)
+{
+    _writer.start("/bin/sh", {"-c", "exec cat /dev/zero > \"$1\"", "sh", _sFifo});
+    QVERIFY(_writer.waitForStarted());
+    // Until it waits in the open for a reader, the shell asleep before it becomes cat: a
+    // reader that came earlier would go unseen.
+    const auto waiting = [&_writer] {
+        QFile stat(QString("/proc/%1/stat").arg(_writer.processId()));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(" (sh) S ");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waiting(), kWindowTimeout);
+}
+
+// Makes an entry in the folder given and answers the path to open.
+using Entry = std::function<QString(const QString &)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(MountState)
+Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(Ending)
 
 // The saver on file systems that stop answering or answer slowly, and on names that lead to
@@ -75,6 +94,8 @@ private slots:
     void turnsWhileFolderStalls();
     void linkToFifo_data();
     void linkToFifo();
+    void regularFileOnly_data();
+    void regularFileOnly();
 };
 
 void TestDisk::endsWhileFolderStalls_data()
@@ -190,13 +211,14 @@ void TestDisk::linkToFifo_data()
     QTest::addColumn<QColor>("page2");
     const QColor white(Qt::white);
     QTest::newRow("link to a FIFO as page 0") << QStringList{} << white << white << white;
-    QTest::newRow("link to a FIFO as page 2")
+    QTest::newRow("link to a FIFO after two pictures")
         << QStringList{"a.png", "b.png"} << FolderPages::paletteColor(0)
-        << FolderPages::paletteColor(1) << white;
+        << FolderPages::paletteColor(1) << FolderPages::paletteColor(0);
 }
 
-// A picture name that links to a FIFO is no picture: the saver shows, turns past it and ends
-// on a key.
+// A picture name that links to a FIFO is no picture: it is not listed, the saver shows and
+// turns as if it were not there, the FIFO's writer goes on waiting for a reader, and the saver
+// ends on a key.
 void TestDisk::linkToFifo()
 {
     QFETCH(QStringList, pictures);
@@ -209,6 +231,8 @@ void TestDisk::linkToFifo()
     FolderPages::makeEntries(sFolder, pictures);
     QCOMPARE(::mkfifo(QFile::encodeName(sFolder + "/fifo").constData(), 0600), 0);
     QVERIFY(QFile::link(sFolder + "/fifo", sFolder + "/z.png"));
+    QProcess writer;
+    startWriter(writer, sFolder + "/fifo");
     QVERIFY(FolderSetting::write(saver.folder() + "/Pavona.ini", sFolder));
     saver.start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(saver.pid()), kWindowTimeout);
@@ -221,10 +245,67 @@ void TestDisk::linkToFifo()
                FolderPages::isNear(rightPage(screen), page2);
     };
     QTRY_VERIFY_WITH_TIMEOUT(turned(), kWindowTimeout);
+    QVERIFY2(writer.state() == QProcess::Running,
+             qPrintable(QString("the FIFO's writer ended, by signal %1").arg(writer.exitCode())));
+    writer.kill();
+    writer.waitForFinished();
     x.pressKey(kKeysymA);
     QVERIFY2(saver.waitForExit(kEndMs), saver.standardError().constData());
     QCOMPARE(saver.exitCode(), 0);
     QVERIFY(!x.rootHasProperty(kSaverState));
+}
+
+void TestDisk::regularFileOnly_data()
+{
+    // What the name leads to, made in the folder given; its path.
+    QTest::addColumn<Entry>("entry");
+    // Whether a writer waits on the FIFO that the name leads to.
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<bool>("opened");
+    const Entry fifo = [](const QString &_sFolder) {
+        ::mkfifo(QFile::encodeName(_sFolder + "/fifo").constData(), 0600);
+        return _sFolder + "/fifo";
+    };
+    const Entry linkTo = [](const QString &_sFolder) {
+        ::mkfifo(QFile::encodeName(_sFolder + "/fifo").constData(), 0600);
+        QFile::link(_sFolder + "/fifo", _sFolder + "/a.png");
+        return _sFolder + "/a.png";
+    };
+    QTest::newRow("a FIFO") << fifo << true << false;
+    QTest::newRow("a link to a FIFO") << linkTo << true << false;
+    QTest::newRow("a device") << Entry([](const QString &) { return QString("/dev/null"); })
+                              << false << false;
+    QTest::newRow("a folder") << Entry([](const QString &_sFolder) { return _sFolder; }) << false
+                              << false;
+    QTest::newRow("a picture") << Entry([](const QString &_sFolder) {
+        FolderPages::makeEntries(_sFolder, {"b.png"});
+        return _sFolder + "/b.png";
+    }) << false << true;
+}
+
+// Only a regular file is opened: a FIFO's writer, waiting for a reader, is never woken, so it
+// does not die of SIGPIPE when the reader goes at once.
+void TestDisk::regularFileOnly()
+{
+    QFETCH(Entry, entry);
+    QFETCH(bool, fifo);
+    QFETCH(bool, opened);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sPath = entry(dir.path());
+    QProcess writer;
+    if (fifo)
+        startWriter(writer, dir.filePath("fifo"));
+    QFile file;
+    QCOMPARE(RegularFile::open(sPath, file), opened);
+    QCOMPARE(file.isOpen(), opened);
+    if (!fifo)
+        return;
+    // A writer let in would have written at once and died with the reader gone.
+    QVERIFY(!writer.waitForFinished(500));
+    QCOMPARE(writer.state(), QProcess::Running);
+    writer.kill();
+    writer.waitForFinished();
 }
 
 QTEST_MAIN(TestDisk)

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
@@ -217,6 +218,8 @@ private slots:
     void allFormats_data();
     void allFormats();
     void allFormatsWithoutPlugins();
+    void allFormatsSuffixes_data();
+    void allFormatsSuffixes();
 
 private:
     QImage grabProgram(const QString &_sFolder, const IniWriter &_writeIni,
@@ -896,8 +899,9 @@ void TestFolder::subfolderChangeShows()
              qPrintable("page 4 shows " + describe(pageColour(frame, true))));
 }
 
-// The prefetcher hands a tree's first pages while it lists the rest, and never a page whose
-// file is not known yet: each page arrives once, with its own picture.
+// The prefetcher hands a tree's first pages while it lists the rest; a page beyond the files
+// known shows one of them meanwhile, and its own once the listing reaches it: each page
+// arrives at most twice, and ends with its own picture.
 void TestFolder::subfolderPagesWhileListing()
 {
     constexpr int kFolders = 1000;
@@ -923,14 +927,16 @@ void TestFolder::subfolderPagesWhileListing()
     prefetcher.request(source, vPages);
     const auto allThere = [&] {
         QImage picture;
-        for (const int iPage : vPages)
-            if (prefetcher.page(source, iPage, picture) != PicturePrefetcher::Page::Picture)
+        for (size_t i = 0; i < vPages.size(); ++i)
+            if (prefetcher.page(source, vPages[i], picture) != PicturePrefetcher::Page::Picture ||
+                !isNear(pixelAt(picture, 0.5, 0.5), paletteColor(kColours[i])))
                 return false;
         return true;
     };
     QTRY_VERIFY_WITH_TIMEOUT(allThere(), 30000);
     QTest::qWait(300);
-    QCOMPARE(prefetcher.arrivals(), quint64(vPages.size()));
+    QVERIFY2(prefetcher.arrivals() <= quint64(2 * vPages.size()),
+             qPrintable(QString("%1 arrivals").arg(prefetcher.arrivals())));
     for (size_t i = 0; i < vPages.size(); ++i) {
         QImage picture;
         QCOMPARE(prefetcher.page(source, vPages[i], picture), PicturePrefetcher::Page::Picture);
@@ -1033,6 +1039,31 @@ void TestFolder::allFormatsWithoutPlugins()
     if (QTest::currentTestFailed())
         return;
     check(pagesTold(false), expectedWithout);
+}
+
+void TestFolder::allFormatsSuffixes_data()
+{
+    // A name ending, and whether it counts as a picture where a plugin reads its format.
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("Photoshop's psd") << "psd" << QByteArray("psd") << true;
+    QTest::newRow("PostScript's ps") << "ps" << QByteArray("eps") << false;
+    QTest::newRow("eps") << "eps" << QByteArray("eps") << false;
+    QTest::newRow("epsi") << "epsi" << QByteArray("eps") << false;
+    QTest::newRow("epsf") << "epsf" << QByteArray("eps") << false;
+}
+
+// Every format the plugins read counts, PostScript alone left out, whatever its ending.
+void TestFolder::allFormatsSuffixes()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, listed);
+    if (!QImageReader::supportedImageFormats().contains(format))
+        QSKIP(qPrintable("no plugin reads " + format));
+    QCOMPARE(PictureFolder::pictureSuffixes(true).contains(suffix), listed);
+    QVERIFY(!PictureFolder::pictureSuffixes(false).contains(suffix));
 }
 
 int main(int argc, char *argv[])

@@ -19,11 +19,15 @@ namespace
 // listing is not kept.
 constexpr qint64 kCoarseTickMs = 2000;
 constexpr qint64 kFineTickMs = 100;
-constexpr qint64 kMissing = -1;
 // A listing of a large folder costs; the next one waits this many times as long, so that a
 // folder that keeps changing takes at most a small share of a core.
 constexpr qint64 kListingRest = 8;
 constexpr qint64 kWhole = std::numeric_limits<qint64>::max();
+constexpr qint64 kMissing = TreeFolder::kMissing;
+// How the chosen folder is known among the folders met: no path leads to it.
+const QString kChosen = QStringLiteral(":");
+// A tree whose listing took longer is not looked at folder by folder for changes.
+constexpr qint64 kLongListingMs = 1000;
 
 std::atomic<qint64> iTreeCheckMs(PictureFolder::kTreeCheckMs);
 
@@ -85,12 +89,11 @@ PictureFolder::PictureFolder(const Scope &_scope, const bool &_bBegunOnly)
 {
     if (!isFolderName(scope.sFilePath))
         return;
-    QString sCanonical;
-    if (scope.bSubfolders) {
-        sCanonical = QFileInfo(scope.sFilePath).canonicalFilePath();
-        setSeen.insert(sCanonical);
-    }
-    vecPending.push_back(Pending{QString(), sCanonical});
+    // Folders inside the chosen one are told apart by their paths there; where the chosen
+    // folder leads is looked up only once a link needs it.
+    if (scope.bSubfolders)
+        setSeen.insert(kChosen);
+    vecPending.push_back(Pending{QString(), kChosen, nullptr, QString(), -1});
     if (!_bBegunOnly)
         listMore(kWhole);
 }
@@ -120,9 +123,10 @@ QStringList PictureFolder::pictureSuffixes(const bool &_bAllFormats)
         listFound << mimes.mimeTypeForName(QString::fromLatin1(sMime)).suffixes();
     // PostScript is read by running Ghostscript on the file: no program is started for a
     // picture.
+    // Its endings are ps and eps, epsi, epsf; psd is Photoshop's.
     for (const QString &sSuffix : listFound)
-        if (!sSuffix.startsWith("eps", Qt::CaseInsensitive) &&
-            !sSuffix.startsWith("ps", Qt::CaseInsensitive) &&
+        if (sSuffix.compare(QLatin1String("ps"), Qt::CaseInsensitive) != 0 &&
+            !sSuffix.startsWith(QLatin1String("eps"), Qt::CaseInsensitive) &&
             !listSuffixes.contains(sSuffix, Qt::CaseInsensitive))
             listSuffixes << sSuffix.toLower();
     return listSuffixes;
@@ -143,8 +147,10 @@ bool PictureFolder::listMore(const qint64 &_iBudgetMs)
             listNext();
         while (!isComplete() && timer.elapsed() < _iBudgetMs);
     iListingMs += timer.elapsed();
-    if (isComplete())
+    if (isComplete()) {
         setSeen.clear();
+        setSeenIds.clear();
+    }
     return isComplete();
 }
 
@@ -156,37 +162,55 @@ void PictureFolder::listNext()
         listTreeFolder(folder);
         return;
     }
-    vecListed.push_back(Listed{scope.sFilePath, modified(scope.sFilePath)});
-    listFiles = pictureNames(scope.sFilePath, setSuffixes);
-    const qint64 iModified = vecListed.back().iModified;
-    if (iModified != kMissing && qAbs(iModified - iListedAt) < tick(iModified))
-        iRacyTick = tick(iModified);
+    const std::shared_ptr<const TreeFolder> pFolder = TreeFolder::open(scope.sFilePath);
+    noteListed(folder, pFolder ? pFolder->modified() : kMissing);
+    if (!pFolder)
+        return;
+    for (const TreeFolder::Entry &entry : pFolder->entries())
+        if (entry.kind == TreeFolder::Kind::File && isPictureName(entry.sName, setSuffixes))
+            listFiles << entry.sName;
+    std::stable_sort(listFiles.begin(), listFiles.end(), lessIgnoringCase);
+}
+
+void PictureFolder::noteListed(const Pending &_folder, const qint64 &_iModified)
+{
+    if (_folder.iParentListed >= 0)
+        vecListed.at(size_t(_folder.iParentListed)).bHolds = true;
+    vecListed.push_back(Listed{_folder.iParentListed, _folder.sName, _iModified});
+    if (_iModified != kMissing &&
+        qAbs(_iModified - QDateTime::currentMSecsSinceEpoch()) < tick(_iModified))
+        iRacyTick = qMax(iRacyTick, tick(_iModified));
 }
 
 void PictureFolder::listTreeFolder(const Pending &_folder)
 {
     const QString sPath =
         _folder.sRelative.isEmpty() ? scope.sFilePath : scope.sFilePath + "/" + _folder.sRelative;
-    const qint64 iModified = modified(sPath);
-    vecListed.push_back(Listed{sPath, iModified});
-    if (iModified != kMissing &&
-        qAbs(iModified - QDateTime::currentMSecsSinceEpoch()) < tick(iModified))
-        iRacyTick = qMax(iRacyTick, tick(iModified));
+    const std::shared_ptr<const TreeFolder> pFolder =
+        _folder.pParent ? _folder.pParent->open(_folder.sName, sPath) : TreeFolder::open(sPath);
+    // The chosen folder is looked at again even when it cannot be listed now; a folder inside
+    // comes and goes with its parent's time.
+    if (!pFolder) {
+        if (!_folder.pParent)
+            noteListed(_folder, kMissing);
+        return;
+    }
+    // A folder mounted again elsewhere, or reached through two links, is listed once.
+    const TreeFolder::Identity id = pFolder->identity();
+    if (id.isKnown() && !setSeenIds.insert(id).second)
+        return;
+    const int iListed = int(vecListed.size());
+    noteListed(_folder, pFolder->modified());
     const QString sPrefix = _folder.sRelative.isEmpty() ? QString() : _folder.sRelative + "/";
     QStringList listNames;
     QStringList listFolders;
     QStringList listLinks;
-    // Hidden entries are left out by not asking for them.
-    QDirIterator entries(sPath, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        const QString sName = entries.fileName();
-        if (!info.isDir()) {
-            if (isPictureName(sName, setSuffixes))
-                listNames << sName;
-        } else if (!isSkippedFolder(sName))
-            (info.isSymLink() ? listLinks : listFolders) << sName;
+    for (const TreeFolder::Entry &entry : pFolder->entries()) {
+        if (entry.kind == TreeFolder::Kind::File) {
+            if (isPictureName(entry.sName, setSuffixes))
+                listNames << entry.sName;
+        } else if (!isSkippedFolder(entry.sName))
+            (entry.kind == TreeFolder::Kind::FolderLink ? listLinks : listFolders) << entry.sName;
     }
     std::stable_sort(listNames.begin(), listNames.end(), lessIgnoringCase);
     for (const QString &sName : qAsConst(listNames))
@@ -195,11 +219,15 @@ void PictureFolder::listTreeFolder(const Pending &_folder)
     // reached through several links, at the first.
     std::vector<Pending> vecSubfolders;
     for (const QString &sName : qAsConst(listFolders))
-        vecSubfolders.push_back(Pending{sPrefix + sName, _folder.sCanonical + "/" + sName});
-    std::stable_sort(listLinks.begin(), listLinks.end(), lessIgnoringCase);
-    for (const QString &sName : qAsConst(listLinks))
         vecSubfolders.push_back(
-            Pending{sPrefix + sName, QFileInfo(sPath + "/" + sName).canonicalFilePath()});
+            Pending{sPrefix + sName, _folder.sCanonical + "/" + sName, pFolder, sName, iListed});
+    std::stable_sort(listLinks.begin(), listLinks.end(), lessIgnoringCase);
+    for (const QString &sName : qAsConst(listLinks)) {
+        const QString sTarget = QFileInfo(sPath + "/" + sName).canonicalFilePath();
+        if (!isAboveChosen(sTarget))
+            vecSubfolders.push_back(
+                Pending{sPrefix + sName, seenAs(sTarget), pFolder, sName, iListed});
+    }
     vecSubfolders.erase(std::remove_if(vecSubfolders.begin(), vecSubfolders.end(),
                                        [this](const Pending &_sub) {
                                            if (_sub.sCanonical.isEmpty() ||
@@ -214,6 +242,36 @@ void PictureFolder::listTreeFolder(const Pending &_folder)
                          return lessIgnoringCase(_b.sRelative, _a.sRelative);
                      });
     vecPending.insert(vecPending.end(), vecSubfolders.begin(), vecSubfolders.end());
+}
+
+bool PictureFolder::isAboveChosen(const QString &_sCanonical)
+{
+    // Links to albums elsewhere are followed; one to a folder that holds the chosen folder
+    // would list the whole disk, or the home folder, and loop back into the tree.
+    if (_sCanonical.isEmpty())
+        return true;
+    const QString sFolder = _sCanonical.endsWith('/') ? _sCanonical : _sCanonical + "/";
+    return chosenCanonical().startsWith(sFolder);
+}
+
+QString PictureFolder::chosenCanonical()
+{
+    if (sChosenCanonical.isEmpty()) {
+        sChosenCanonical = QFileInfo(scope.sFilePath).canonicalFilePath();
+        if (!sChosenCanonical.endsWith('/'))
+            sChosenCanonical += '/';
+    }
+    return sChosenCanonical;
+}
+
+QString PictureFolder::seenAs(const QString &_sCanonical)
+{
+    // The chosen folder and those inside it by their paths there, as they are listed.
+    if (_sCanonical + "/" == chosenCanonical())
+        return kChosen;
+    if (_sCanonical.startsWith(chosenCanonical()))
+        return kChosen + "/" + _sCanonical.mid(chosenCanonical().size());
+    return _sCanonical;
 }
 
 bool PictureFolder::isSkippedFolder(const QString &_sName)
@@ -244,6 +302,10 @@ bool PictureFolder::isWorthListing(const Scope &_scope) const
         if (iNow < iCheckedAt + iTreeCheckMs)
             return false;
         iCheckedAt = iNow;
+        // Looking at every folder would hold the pages up as long; a listing made again in
+        // steps does not.
+        if (iListingMs > kLongListingMs)
+            return true;
     }
     if (hasChanged())
         return true;
@@ -252,9 +314,32 @@ bool PictureFolder::isWorthListing(const Scope &_scope) const
 
 bool PictureFolder::hasChanged() const
 {
-    return std::any_of(vecListed.begin(), vecListed.end(), [](const Listed &_listed) {
-        return modified(_listed.sPath) != _listed.iModified;
-    });
+    // The folders in the order they were listed, each opened through the one that holds it,
+    // as the listing did; the handles of the folders above the one looked at are kept.
+    std::vector<std::pair<int, std::shared_ptr<const TreeFolder>>> vecOpen;
+    for (size_t i = 0; i < vecListed.size(); ++i) {
+        const Listed &listed = vecListed[i];
+        while (!vecOpen.empty() && vecOpen.back().first != listed.iParent)
+            vecOpen.pop_back();
+        std::shared_ptr<const TreeFolder> pFolder;
+        qint64 iModified = kMissing;
+        if (listed.iParent < 0) {
+            pFolder = isFolderName(scope.sFilePath) ? TreeFolder::open(scope.sFilePath) : nullptr;
+            iModified = pFolder ? pFolder->modified() : kMissing;
+        } else if (vecOpen.empty())
+            // A folder above it is gone.
+            return true;
+        else if (listed.bHolds) {
+            pFolder = vecOpen.back().second->open(listed.sName, QString());
+            iModified = pFolder ? pFolder->modified() : kMissing;
+        } else
+            iModified = vecOpen.back().second->modifiedAt(listed.sName);
+        if (iModified != listed.iModified)
+            return true;
+        if (pFolder)
+            vecOpen.emplace_back(int(i), pFolder);
+    }
+    return false;
 }
 
 qint64 PictureFolder::tick(const qint64 &_iModified)
@@ -274,14 +359,4 @@ PictureFile PictureFolder::fileForPage(const int &_iPage) const
         return PictureFile();
     // The separator is added even when the folder ends with one.
     return PictureFile(scope.sFilePath + "/" + listFiles.at(_iPage % listFiles.size()));
-}
-
-qint64 PictureFolder::modified(const QString &_sFilePath)
-{
-    if (!isFolderName(_sFilePath))
-        return kMissing;
-    const QFileInfo info(_sFilePath);
-    if (!info.exists())
-        return kMissing;
-    return info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "book/pictures/PictureFile.h"
+#include "book/pictures/TreeFolder.h"
 #include "settings/model/SaverSettings.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <set>
 #include <vector>
 
 // The pictures of an image folder as listed at one moment: which files they are, in which
@@ -15,10 +18,15 @@
 // times as long as it took. It holds the names alone, relative to the folder.
 //
 // With sub-folders, the tree is listed one folder at a time in the order its pictures come,
-// so that the first pages are known, and final, long before the last folder is listed. Whether
-// the tree changed is told by the modification times of its folders, looked at no more often
-// than an interval: a library on a share gives no change notices, and one watch per folder
-// would run into the per-user limit of the kernel's.
+// so that the first pages are known, and final, long before the last folder is listed. Every
+// folder and file is looked at once in a listing: a folder is opened through the one that
+// holds it, and only links are looked at beyond what the listing tells. Not entered: hidden,
+// thumbnail and system folders, kernel file systems (proc, sysfs...), a folder already listed
+// under another path, and a link to a folder that holds the chosen one (`/`, the home folder),
+// which would list the disk. Whether the tree changed is told by the modification times of its
+// folders, looked at no more often than an interval: a library on a share gives no change
+// notices, and one watch per folder would run into the per-user limit of the kernel's. A tree
+// whose listing took long is listed again instead, a step at a time, which weighs no more.
 class PictureFolder
 {
 public:
@@ -65,14 +73,16 @@ public:
     bool isOf(const Scope &_scope) const { return bListed && scope == _scope; }
 
     QStringList files() const { return listFiles; }
+    // The folders listed so far.
+    int listedFolders() const { return int(vecListed.size()); }
     // Whether this listing still stands for _scope: the same, listed whole, and no name
     // added, removed or renamed there since.
     bool isCurrent(const Scope &_scope) const;
-    // Whether page _iPage's file is known: always once the listing is whole; before, for the
+    // Whether page _iPage's file is final: always once the listing is whole; before, for the
     // pages of the files listed so far, which come first whatever is listed after them.
     bool isKnown(const int &_iPage) const;
-    // The file that page _iPage shows: file _iPage modulo their number; invalid when there
-    // are none.
+    // The file that page _iPage shows: file _iPage modulo their number, of those listed so far
+    // while the listing goes on; invalid when there are none.
     PictureFile fileForPage(const int &_iPage) const;
     // Whether listing the folder again now would tell more, and is due: it has changed since,
     // or it had changed within one tick of its clock from this listing, so that only a new
@@ -82,23 +92,36 @@ public:
     bool isWorthListing(const Scope &_scope) const;
 
 private:
-    // A folder of the tree: where it is, and where it leads once links are followed.
+    // A folder of the tree: where it is, and how it is known among the folders met (its path
+    // in the chosen folder, or where it leads once links are followed); opened
+    // through the folder that holds it, null for the chosen folder itself.
     struct Pending {
         QString sRelative;
         QString sCanonical;
+        std::shared_ptr<const TreeFolder> pParent;
+        QString sName;
+        int iParentListed = -1;
     };
-    // A folder listed and its modification time then.
+    // A folder listed: the one that holds it (its place in vecListed, -1 for none), its name
+    // there, its modification time then, and whether folders inside it were listed too.
     struct Listed {
-        QString sPath;
+        int iParent;
+        QString sName;
         qint64 iModified;
+        bool bHolds = false;
     };
 
     explicit PictureFolder(const Scope &_scope, const bool &_bBegunOnly);
-    static qint64 modified(const QString &_sFilePath);
     static qint64 tick(const qint64 &_iModified);
     static bool isSkippedFolder(const QString &_sName);
     void listNext();
     void listTreeFolder(const Pending &_folder);
+    void noteListed(const Pending &_folder, const qint64 &_iModified);
+    bool isAboveChosen(const QString &_sCanonical);
+    // Where the chosen folder leads, links followed, with a separator at its end.
+    QString chosenCanonical();
+    // How a folder that a link leads to is known among those met.
+    QString seenAs(const QString &_sCanonical);
     bool hasChanged() const;
 
     Scope scope;
@@ -110,6 +133,9 @@ private:
     std::vector<Pending> vecPending;
     // The folders met so far, once links are followed; only while listing.
     QSet<QString> setSeen;
+    std::set<TreeFolder::Identity> setSeenIds;
+    // Where the chosen folder leads, links followed, once a link has needed it.
+    QString sChosenCanonical;
     std::vector<Listed> vecListed;
     // The longest tick among the folders changed within one tick of their listing; 0 when none.
     qint64 iRacyTick = 0;

@@ -2,6 +2,9 @@
 
 #include "book/pictures/PictureLoader.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -22,6 +25,8 @@ constexpr size_t kMaxBadFiles = 4096;
 constexpr std::chrono::milliseconds kEndWait(2000);
 // Listing a large folder takes a core for seconds; the frames come first.
 constexpr int kWorkNice = 10;
+// Looking at the pages' files again waits this many times as long as it took.
+constexpr qint64 kLookRest = 8;
 } // namespace
 
 bool PicturePrefetcher::Source::operator==(const Source &_other) const
@@ -37,8 +42,7 @@ PicturePrefetcher::PicturePrefetcher() : pShared(std::make_shared<Shared>())
 {
     // Never joined: a thread stuck in a file system that does not answer must not hold up
     // the end of the program. It keeps what it shares alive by itself.
-    std::thread(&PicturePrefetcher::run, pShared, Work{PictureFolder(), PictureOrder(), {}})
-        .detach();
+    std::thread(&PicturePrefetcher::run, pShared, Work()).detach();
 }
 
 PicturePrefetcher::~PicturePrefetcher()
@@ -130,14 +134,27 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
                              const std::vector<int> &_vPages)
 {
     const PictureFolder::Scope scope = PictureFolder::Scope::of(_source.settings);
-    if (!PictureFolder::isFolderName(scope.sFilePath))
-        _work.folder = PictureFolder();
-    else if (!_work.folder.isOf(scope))
+    if (!PictureFolder::isFolderName(scope.sFilePath) || !_work.folder.isOf(scope)) {
         // A tree's first pages are shown while the rest of it is listed.
-        _work.folder = PictureFolder::begun(scope);
-    else if (_work.folder.isComplete() && _work.folder.isWorthListing(scope))
+        _work.folder = PictureFolder::isFolderName(scope.sFilePath) ? PictureFolder::begun(scope)
+                                                                    : PictureFolder();
+        _work.bRelisting = false;
+        _work.mapGiven.clear();
+    } else if (_work.folder.isComplete() && !_work.bRelisting &&
+               _work.folder.isWorthListing(scope)) {
         // The pages go on from the listing before until the new one is whole.
-        _work.folder = PictureFolder(scope);
+        _work.next = PictureFolder::begun(scope);
+        _work.bRelisting = true;
+    }
+    if (_work.sourceGiven != _source) {
+        _work.sourceGiven = _source;
+        _work.mapGiven.clear();
+    }
+    for (auto given = _work.mapGiven.begin(); given != _work.mapGiven.end();)
+        if (std::find(_vPages.begin(), _vPages.end(), given->first) == _vPages.end())
+            given = _work.mapGiven.erase(given);
+        else
+            ++given;
     {
         const std::lock_guard<std::mutex> lock(_shared.mutex);
         if (_shared.sourceResult != _source) {
@@ -152,15 +169,53 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
     }
     if (!_vPages.empty())
         _work.order.forgetBefore(*std::min_element(_vPages.begin(), _vPages.end()));
-    while (!_work.folder.listMore(PictureFolder::kListingStepMs))
-        if (!serve(_shared, _work, _source, _vPages))
+    // A folder listed again is whole again at once, unless it takes long.
+    if (_work.bRelisting)
+        listStep(_work);
+    // The pages known so far between steps of the listing, a step at least on every look;
+    // pages asked for meanwhile come next, and the listing goes on at the next look.
+    do
+        if (!serve(_shared, _work, _source, _vPages) || !listStep(_work))
             return;
+    while (!isAsked(_shared));
     serve(_shared, _work, _source, _vPages);
+}
+
+bool PicturePrefetcher::listStep(Work &_work)
+{
+    if (_work.bRelisting) {
+        if (!_work.next.listMore(PictureFolder::kListingStepMs))
+            return true;
+        // The pages keep their files when the tree still has the same.
+        if (_work.next.files() != _work.folder.files())
+            _work.mapGiven.clear();
+        _work.folder = std::move(_work.next);
+        _work.next = PictureFolder();
+        _work.bRelisting = false;
+        return true;
+    }
+    if (_work.folder.isComplete())
+        return false;
+    _work.folder.listMore(PictureFolder::kListingStepMs);
+    return true;
+}
+
+bool PicturePrefetcher::isAsked(Shared &_shared)
+{
+    const std::lock_guard<std::mutex> lock(_shared.mutex);
+    return _shared.bStop || _shared.bAsked;
 }
 
 bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_source,
                               const std::vector<int> &_vPages)
 {
+    // The files of the pages given are looked at again for changes once the listing is whole,
+    // and after a rest as long as looking at them took, several times over, on a slow share.
+    const qint64 iNow = QDateTime::currentMSecsSinceEpoch();
+    const bool bLookAgain =
+        _work.folder.isComplete() && iNow >= _work.iLookedAt + kLookRest * _work.iLookMs;
+    QElapsedTimer lookTime;
+    qint64 iLookNs = 0;
     for (const int iPage : _vPages) {
         {
             // Another folder is looked at from the start at once.
@@ -168,19 +223,38 @@ bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_sourc
             if (_shared.bStop || (_shared.bAsked && _shared.source != _source))
                 return false;
         }
-        // A shuffled page can be drawn only from the whole tree; a page in name order as soon
-        // as the listing has reached it.
-        const bool bKnown = _source.settings.order == SaverSettings::Order::Shuffle
+        // While nothing is known yet, the page waits; an empty folder gives numbered pages.
+        if (_work.folder.files().isEmpty() && !_work.folder.isComplete())
+            continue;
+        // A page in name order is final as soon as the listing has reached it; a shuffled
+        // one only once the whole tree is known.
+        const bool bFinal = _source.settings.order == SaverSettings::Order::Shuffle
                                 ? _work.folder.isComplete()
                                 : _work.folder.isKnown(iPage);
-        if (!bKnown)
+        // A page given one of the files known while the tree is listed keeps it until its
+        // own is known; a page given its own is looked at again only when due.
+        const auto given = _work.mapGiven.find(iPage);
+        if (given != _work.mapGiven.end() && (given->second.bFinal ? !bLookAgain : !bFinal))
             continue;
+        lookTime.start();
         const PictureFile file = fileForPage(_work, _source, iPage);
+        iLookNs += lookTime.nsecsElapsed();
+        // A file listed and gone since waits for the listing made again, which its folder's
+        // new time brings.
+        if ((given != _work.mapGiven.end() && given->second.file == file) ||
+            (!file.isValid() && !_work.folder.files().isEmpty()))
+            continue;
         const Prepared prepared = prepare(_shared, _work, _source, file);
         // A file that changed while it was read may have given a mix of old and new; the
         // next look reads it again.
-        if (!file.isValid() || prepared.file.isValid())
+        if (!file.isValid() || prepared.file.isValid()) {
             hand(_shared, _source, iPage, prepared);
+            _work.mapGiven[iPage] = Given{file, bFinal};
+        }
+    }
+    if (bLookAgain) {
+        _work.iLookedAt = QDateTime::currentMSecsSinceEpoch();
+        _work.iLookMs = iLookNs / 1000000;
     }
     return true;
 }

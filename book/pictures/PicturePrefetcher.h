@@ -89,6 +89,12 @@ private:
         std::map<int, Prepared> mapPages;
         quint64 iArrivals = 0;
     };
+    // The file a page was given, and whether it was its final one or one of the files known
+    // while the tree was still being listed.
+    struct Given {
+        PictureFile file;
+        bool bFinal;
+    };
     // The thread's own state.
     struct Work {
         PictureFolder folder;
@@ -96,14 +102,28 @@ private:
         PictureOrder order;
         // Files that gave no picture, unchanged since: not read again in this run.
         std::vector<PictureFile> vecBad;
+        // The folder listed again while the pages go on from the listing before.
+        PictureFolder next;
+        bool bRelisting = false;
+        // The pages asked for that have been given a file, for sourceGiven.
+        std::map<int, Given> mapGiven;
+        Source sourceGiven;
+        // When the files of the pages given were last looked at again, and how long that took.
+        qint64 iLookedAt = 0;
+        qint64 iLookMs = 0;
     };
 
     static void run(std::shared_ptr<Shared> _pShared, Work _work);
     static bool takeRequest(Shared &_shared, Source &_source, std::vector<int> &_vPages);
     static void look(Shared &_shared, Work &_work, const Source &_source,
                      const std::vector<int> &_vPages);
-    // Makes the pages of _vPages whose files are known; false when asked to stop or to look
-    // at another source.
+    // Lists a step further, the folder or the listing made again; false when neither is to
+    // be listed.
+    static bool listStep(Work &_work);
+    static bool isAsked(Shared &_shared);
+    // Makes the pages of _vPages whose files are known and that have no file yet, or whose
+    // file is due to be looked at again; false when asked to stop or to look at another
+    // source.
     static bool serve(Shared &_shared, Work &_work, const Source &_source,
                       const std::vector<int> &_vPages);
     static PictureFile fileForPage(Work &_work, const Source &_source, const int &_iPage);
