@@ -3,6 +3,7 @@
 #include "app/Pavona2F.h"
 #include "app/ProcessHeap.h"
 #include "app/ScreenCoverSet.h"
+#include "book/pictures/PictureWorker.h"
 #include "platform/SaverPlatform.h"
 #include "settings/Pavona3F.h"
 
@@ -104,6 +105,9 @@ int runForDaemon(const QStringList &_listArguments)
 
 int main(int argc, char *argv[])
 {
+    // The saver's own second process; no command line of a user or a daemon looks like it.
+    if (PictureWorker::isWorkerCommandLine(argc, argv))
+        return PictureWorker::run(argc, argv);
 #ifndef Q_OS_WIN
     // Answered on the terminal, before anything needs a display.
     if (ConsoleCommands::isConsoleCommand(argc, argv))
