@@ -128,6 +128,7 @@ private slots:
     void failingDecoders();
     void unsizedFormats_data();
     void unsizedFormats();
+    void notAWorker_data();
     void notAWorker();
     void saverAroundFailingDecoders_data();
     void saverAroundFailingDecoders();
@@ -237,14 +238,27 @@ void TestDecoding::unsizedFormats()
     qputenv("QT_PLUGIN_PATH", PAVONA_TEST_PLUGINS);
 }
 
-// A program that cannot be a worker (this test's own) has the pictures decoded in its own
-// process, as before there were workers.
+// A program that is not the saver (this test's own), or that does not answer as a worker,
+// has the pictures decoded in its own process.
+void TestDecoding::notAWorker_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("another program") << QCoreApplication::applicationFilePath();
+    QTest::newRow("named as the saver, no worker") << QString();
+}
+
 void TestDecoding::notAWorker()
 {
+    QFETCH(QString, program);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     FolderPages::makeEntries(dir.path(), {"a.png"}, 2);
-    PictureDecoders decoders([] {}, QCoreApplication::applicationFilePath());
+    if (program.isEmpty()) {
+        // A program that ends at once, without a word.
+        program = dir.filePath("Pavona.scr");
+        QVERIFY(QFile::copy("/bin/true", program));
+    }
+    PictureDecoders decoders([] {}, program);
     const PictureWorker::Request request{PictureFile(dir.filePath("a.png")), QSize(500, 750),
                                          SaverSettings::Fit::Stretch};
     PictureDecoders::Result result;

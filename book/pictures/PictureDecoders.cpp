@@ -4,6 +4,7 @@
 #include "platform/WorkerLimits.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,6 +25,9 @@ namespace
 constexpr std::chrono::milliseconds kInProcessEndWait(2000);
 // In this process, decoding runs behind the frames.
 constexpr int kDecodeNice = 10;
+// The saver's file name: only the saver can be a worker, so that no other program that
+// links the pictures (a test's, a benchmark's) is ever started as one.
+const QString kSaverFileName = "Pavona.scr";
 
 bool sameRequest(const PictureWorker::Request &_a, const PictureWorker::Request &_b)
 {
@@ -67,6 +71,7 @@ PictureDecoders::PictureDecoders(const std::function<void()> &_arrived, const QS
 {
     const QString sProgram =
         _sProgram.isEmpty() ? QCoreApplication::applicationFilePath() : _sProgram;
+    pShared->bInProcess = QFileInfo(sProgram).fileName() != kSaverFileName;
     // Never joined: one that waits on a worker stuck in a file system must not hold up the
     // program's end.
     for (int i = 0; i < kWorkers; ++i)

@@ -14,8 +14,9 @@
 // that passes its budget is given up: its worker is killed, and the picture counts as one
 // that gives none. Asked for in passes: the pictures a pass asks for are decoded in the order
 // asked, and those that the last whole pass no longer asked for are dropped, decoded or not.
-// Where the program cannot be a worker (a test's or a benchmark's own), the threads decode
-// in this process instead, without a budget or a bound.
+// Where the program is not the saver, or does not answer as a worker, the threads decode in
+// this process instead, without a budget or a bound: tests and benchmarks that link the
+// pictures are never started as workers.
 class PictureDecoders
 {
 public:
@@ -32,8 +33,8 @@ public:
     static constexpr std::chrono::milliseconds kBudget{10000};
     static constexpr int kWorkers = 2;
 
-    // Workers of _sProgram (this program when empty); _arrived is called, on a worker's
-    // thread, whenever a result is ready.
+    // Workers of _sProgram (this program when empty), when it is the saver; _arrived is called, on
+    // a worker's thread, whenever a result is ready.
     PictureDecoders(const std::function<void()> &_arrived, const QString &_sProgram = QString(),
                     const std::chrono::milliseconds &_budget = kBudget);
     // Kills the workers; waits a little only for decodes in this process.
