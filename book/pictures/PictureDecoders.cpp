@@ -33,6 +33,14 @@ bool sameRequest(const PictureWorker::Request &_a, const PictureWorker::Request 
 {
     return _a.file == _b.file && _a.sizePage == _b.sizePage && _a.fit == _b.fit;
 }
+
+template <typename Entries>
+auto findRequest(Entries &_vecEntries, const PictureWorker::Request &_request)
+{
+    return std::find_if(_vecEntries.begin(), _vecEntries.end(), [&_request](const auto &_entry) {
+        return sameRequest(_entry.request, _request);
+    });
+}
 } // namespace
 
 struct PictureDecoders::Shared {
@@ -74,7 +82,7 @@ PictureDecoders::PictureDecoders(const std::function<void()> &_arrived, const QS
     pShared->bInProcess = QFileInfo(sProgram).fileName() != kSaverFileName;
     // Never joined: one that waits on a worker stuck in a file system must not hold up the
     // program's end.
-    for (int i = 0; i < kWorkers; ++i)
+    for (int i = 0; i < (pShared->bInProcess ? 0 : kWorkers); ++i)
         std::thread(&PictureDecoders::runWorker, pShared, sProgram).detach();
 }
 
@@ -116,18 +124,28 @@ void PictureDecoders::endPass()
 
 bool PictureDecoders::take(const PictureWorker::Request &_request, Result &_result)
 {
+    bool bHere = false;
     {
         const std::lock_guard<std::mutex> lock(pShared->mutex);
         std::vector<Shared::Entry> &vecEntries = pShared->vecEntries;
-        const auto found = std::find_if(vecEntries.begin(), vecEntries.end(),
-                                        [&_request](const Shared::Entry &_entry) {
-                                            return sameRequest(_entry.request, _request);
-                                        });
+        const auto found = findRequest(vecEntries, _request);
         if (found != vecEntries.end() && found->bDone) {
             _result = found->result;
             vecEntries.erase(found);
             return true;
         }
+        bHere = pShared->bInProcess;
+    }
+    // Without workers, as it comes, on the asking thread.
+    if (bHere) {
+        const PictureWorker::Answer answer = PictureWorker::answer(_request, false);
+        _result = Result{answer.status == PictureWorker::Status::Changed, answer.picture};
+        return true;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(pShared->mutex);
+        std::vector<Shared::Entry> &vecEntries = pShared->vecEntries;
+        const auto found = findRequest(vecEntries, _request);
         Shared::Entry entry{_request, pShared->iPass, false, false, Result()};
         if (found != vecEntries.end()) {
             entry = *found;
@@ -139,6 +157,12 @@ bool PictureDecoders::take(const PictureWorker::Request &_request, Result &_resu
     }
     pShared->wake.notify_one();
     return false;
+}
+
+bool PictureDecoders::isInProcess() const
+{
+    const std::lock_guard<std::mutex> lock(pShared->mutex);
+    return pShared->bInProcess;
 }
 
 int PictureDecoders::runningWorkers() const
@@ -198,10 +222,7 @@ void PictureDecoders::runWorker(std::shared_ptr<Shared> _pShared, QString _sProg
         shared.iRunning += int(client.isRunning()) - int(bRunning);
         bRunning = client.isRunning();
         shared.wake.notify_all();
-        const auto taken = std::find_if(shared.vecEntries.begin(), shared.vecEntries.end(),
-                                        [&request](const Shared::Entry &_entry) {
-                                            return sameRequest(_entry.request, request);
-                                        });
+        const auto taken = findRequest(shared.vecEntries, request);
         if (taken != shared.vecEntries.end()) {
             taken->bDone = true;
             taken->result = result;

@@ -14,9 +14,9 @@
 // that passes its budget is given up: its worker is killed, and the picture counts as one
 // that gives none. Asked for in passes: the pictures a pass asks for are decoded in the order
 // asked, and those that the last whole pass no longer asked for are dropped, decoded or not.
-// Where the program is not the saver, or does not answer as a worker, the threads decode in
-// this process instead, without a budget or a bound: tests and benchmarks that link the
-// pictures are never started as workers.
+// Where the program is not the saver, or does not answer as a worker, pictures are decoded in
+// this process instead, on the thread that asks, as they are asked for, without a budget or a
+// bound: tests and benchmarks that link the pictures are never started as workers.
 class PictureDecoders
 {
 public:
@@ -49,9 +49,11 @@ public:
     // Drops what this pass did not ask for.
     void endPass();
     // The result for _request once decoded, which it hands over once; false while it is on its
-    // way, and it is asked for (again) by this.
+    // way, and it is asked for (again) by this. Without workers, decodes it there and then.
     bool take(const PictureWorker::Request &_request, Result &_result);
 
+    // Whether pictures are decoded in this process.
+    bool isInProcess() const;
     // Workers running now; for tests and measurements.
     int runningWorkers() const;
 

@@ -17,9 +17,11 @@ namespace
 // Files that gave no picture are remembered up to this many; beyond, the oldest are
 // forgotten and read once more when their page comes.
 constexpr size_t kMaxBadFiles = 4096;
-// How long the end of the program waits for the thread to end the step it is in; pictures
-// are decoded elsewhere.
+// How long the end of the program waits for the thread to end the step it is in: a listing
+// step where pictures are decoded by workers; where they are decoded on the thread, a decode,
+// for Qt's image readers must not outlive the program's end (the largest take a fraction).
 constexpr std::chrono::milliseconds kEndWait(150);
+constexpr std::chrono::milliseconds kEndWaitDecoding(2000);
 // Listing a large folder takes a core for seconds; the frames come first.
 constexpr int kWorkNice = 10;
 // A tree is listed in steps this long, the pages known so far made between them.
@@ -60,10 +62,11 @@ PicturePrefetcher::PicturePrefetcher(const QString &_sWorker)
 PicturePrefetcher::~PicturePrefetcher()
 {
     pDecoders->stop();
+    const std::chrono::milliseconds wait = pDecoders->isInProcess() ? kEndWaitDecoding : kEndWait;
     std::unique_lock<std::mutex> lock(pShared->mutex);
     pShared->bStop = true;
     pShared->wake.notify_all();
-    pShared->wake.wait_for(lock, kEndWait, [this] { return pShared->bEnded; });
+    pShared->wake.wait_for(lock, wait, [this] { return pShared->bEnded; });
 }
 
 void PicturePrefetcher::request(const Source &_source, const std::vector<int> &_vPages)
