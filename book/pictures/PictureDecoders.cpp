@@ -12,19 +12,11 @@
 #include <thread>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 namespace
 {
 // Decodes in this process are left to finish this long when the decoders go: Qt's image
 // readers must not outlive the program's end.
 constexpr std::chrono::milliseconds kInProcessEndWait(2000);
-// In this process, decoding runs behind the frames.
-constexpr int kDecodeNice = 10;
 // The saver's file name: only the saver can be a worker, so that no other program that
 // links the pictures (a test's, a benchmark's) is ever started as one.
 const QString kSaverFileName = "Pavona.scr";
@@ -173,9 +165,6 @@ int PictureDecoders::runningWorkers() const
 
 void PictureDecoders::runWorker(std::shared_ptr<Shared> _pShared, QString _sProgram)
 {
-#ifdef Q_OS_LINUX
-    setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kDecodeNice);
-#endif
     Shared &shared = *_pShared;
     PictureWorkerClient client(_sProgram, shared.limits);
     const auto isStopped = [&shared] {

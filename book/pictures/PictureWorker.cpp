@@ -54,6 +54,12 @@ void keepSmall()
     mallopt(M_ARENA_MAX, 2);
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 #endif
+}
+
+// The decoding runs behind the frames, as the saver's other work does; the start does not, for
+// the first page waits for it.
+void stepBack()
+{
 #ifndef Q_OS_WIN
     ::setpriority(PRIO_PROCESS, 0, kWorkerNice);
 #endif
@@ -86,6 +92,7 @@ int PictureWorker::run(int _iArgc, char **_ppArgv)
     if (std::fwrite(kGreeting, 1, std::strlen(kGreeting), pOut) != std::strlen(kGreeting) ||
         std::fflush(pOut) != 0)
         return 1;
+    stepBack();
     Request request;
     while (readRequest(stdin, request))
         if (!writeAnswer(pOut, answer(request, true)))
