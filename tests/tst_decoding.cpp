@@ -128,6 +128,8 @@ private slots:
     void failingDecoders();
     void unsizedFormats_data();
     void unsizedFormats();
+    void workerCommandLine_data();
+    void workerCommandLine();
     void notAWorker_data();
     void notAWorker();
     void saverAroundFailingDecoders_data();
@@ -236,6 +238,33 @@ void TestDecoding::unsizedFormats()
     QCOMPARE(result.picture.size(), QSize(500, 375));
     QVERIFY(FolderPages::isNear(result.picture.pixelColor(250, 180), FolderPages::paletteColor(3)));
     qputenv("QT_PLUGIN_PATH", PAVONA_TEST_PLUGINS);
+}
+
+void TestDecoding::workerCommandLine_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("greets");
+    const QString sOption = PictureWorker::kOption;
+    QTest::newRow("its parent's id")
+        << sOption + QString::number(QCoreApplication::applicationPid()) << true;
+    QTest::newRow("another process's id") << sOption + "1" << false;
+    QTest::newRow("no id") << sOption << false;
+}
+
+// The saver becomes a worker only when its parent starts it as one, and then ends when its
+// requests end.
+void TestDecoding::workerCommandLine()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, greets);
+    QProcess worker;
+    worker.start(PAVONA_EXECUTABLE, {argument});
+    QVERIFY(worker.waitForStarted());
+    worker.closeWriteChannel();
+    QVERIFY(worker.waitForFinished(kGivenUpTimeout));
+    QCOMPARE(worker.readAllStandardOutput(),
+             greets ? QByteArray(PictureWorker::kGreeting) : QByteArray());
+    QCOMPARE(worker.exitCode(), greets ? 0 : 1);
 }
 
 // A program that is not the saver (this test's own), or that does not answer as a worker,
