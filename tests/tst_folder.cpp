@@ -223,7 +223,7 @@ private slots:
 
 private:
     QImage grabProgram(const QString &_sFolder, const IniWriter &_writeIni,
-                       const QStringList &_pictureNames);
+                       const QStringList &_pictureNames, const QColor &_expected);
 };
 
 void TestFolder::listing_data()
@@ -737,7 +737,7 @@ void TestFolder::programShowsFolder()
     QFETCH(IniWriter, ini);
     QFETCH(QStringList, pictures);
     QFETCH(QColor, right);
-    const QImage screen = grabProgram(folder, ini, pictures);
+    const QImage screen = grabProgram(folder, ini, pictures, right);
     QVERIFY(!screen.isNull());
     const QColor actual = pageColour(screen, true);
     QVERIFY2(
@@ -749,7 +749,7 @@ void TestFolder::programShowsFolder()
 // _sFolder beside it and the settings file that _writeIni makes, and grabs the screen once
 // the book shows.
 QImage TestFolder::grabProgram(const QString &_sFolder, const IniWriter &_writeIni,
-                               const QStringList &_pictureNames)
+                               const QStringList &_pictureNames, const QColor &_expected)
 {
     SaverProcess saver;
     const QDir dir(saver.folder());
@@ -760,7 +760,7 @@ QImage TestFolder::grabProgram(const QString &_sFolder, const IniWriter &_writeI
 
     saver.start({"/s"});
     // The book shows from its first frame; wait until something but black covers the
-    // right-hand page, then give it a few more frames.
+    // right-hand page, then give it a few more frames, and a picture until it has come.
     QImage screen;
     QElapsedTimer timer;
     timer.start();
@@ -770,7 +770,8 @@ QImage TestFolder::grabProgram(const QString &_sFolder, const IniWriter &_writeI
         if (pageColour(screen, true) != QColor(Qt::black)) {
             QTest::qWait(300);
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            break;
+            if (_expected == QColor(Qt::white) || isNear(pageColour(screen, true), _expected))
+                break;
         }
     }
     Screenshot::save(screen,

@@ -10,8 +10,15 @@ public:
     PictureFile() = default;
     // Looks the file up on disk now.
     explicit PictureFile(const QString &_sPath);
+    // One as it was seen elsewhere.
+    PictureFile(const QString &_sPath, const qint64 &_iSize, const qint64 &_iModified)
+        : sPath(_sPath), iSize(_iSize), iModified(_iModified)
+    {
+    }
 
     QString path() const { return sPath; }
+    qint64 size() const { return iSize; }
+    qint64 modified() const { return iModified; }
     // False for a default-made one and for a file that was not there.
     bool isValid() const { return iModified >= 0; }
     // Whether the file on disk is still as it was when this was made.

@@ -70,10 +70,17 @@ QImage PictureLoader::load(const QString &_sFile) const
     if (!RegularFile::open(_sFile, file))
         return QImage();
     QImageReader reader(&file);
-    // Readers that cannot tell the size without decoding are not trusted either.
     const QSize sizeStored = reader.size();
-    if (!sizeStored.isValid() || sizeStored.isEmpty())
-        return QImage();
+    if (!sizeStored.isValid() || sizeStored.isEmpty()) {
+        // Readers that cannot tell the size without decoding are trusted only under a bound.
+        if (!bUnsizedRead)
+            return QImage();
+        reader.setAutoTransform(true);
+        QImage picture;
+        if (!reader.read(&picture) || picture.isNull())
+            return QImage();
+        return fitted(picture);
+    }
     // A photo taken upright is stored on its side; the reader scales it as stored and
     // turns it afterwards.
     const bool bTurned = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -99,6 +106,15 @@ QImage PictureLoader::load(const QString &_sFile) const
         picture =
             picture.scaled(layout.rectKept.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return placed(picture);
+}
+
+QImage PictureLoader::fitted(const QImage &_picture) const
+{
+    const Layout layout = layoutFor(_picture.size());
+    const QImage scaled =
+        _picture.scaled(layout.sizeScaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return placed(layout.rectKept.size() == layout.sizeScaled ? scaled
+                                                              : scaled.copy(layout.rectKept));
 }
 
 QSize PictureLoader::fitSize(const QSize &_size, const QSize &_sizeBound)

@@ -13,7 +13,9 @@
 // its header is read first, and a picture whose decoding would need more than a fixed
 // number of pixels is refused before any pixel is decoded. JPEG is decoded at a half, a
 // quarter or an eighth of its size where that still covers the page, so it is the reduced
-// size that counts; other formats are decoded at full size. The picture comes out standing
+// size that counts; other formats are decoded at full size. A reader that cannot tell the size
+// without decoding is trusted only where the process's own memory is bounded (the picture
+// worker), and then its picture is scaled after decoding. The picture comes out standing
 // as its orientation tag says, scaled to fit a bound, keeping its aspect ratio. Only a regular
 // file is read: a name that leads to a FIFO or a device gives no picture.
 class PictureLoader
@@ -29,6 +31,9 @@ public:
     // comes out the bound's size, white around the picture in its true shape on the face;
     // filling, it comes out the bound's size, the middle of the picture in its true shape.
     void setFit(const SaverSettings::Fit &_fit, const QSizeF &_sizeFace);
+    // Whether a picture whose reader tells no size is decoded whole; only where the process's
+    // memory is bounded otherwise.
+    void setUnsizedRead(const bool &_bRead) { bUnsizedRead = _bRead; }
 
     // The picture scaled to fit the bound; a null image when the file is no regular file,
     // cannot be decoded, is empty or would need more pixels than allowed.
@@ -51,9 +56,12 @@ private:
     Layout layoutFor(const QSize &_sizeUpright) const;
     // The picture decoded to the layout put on the page as the fit says.
     QImage placed(const QImage &_picture) const;
+    // A picture decoded whole, upright, made into the page.
+    QImage fitted(const QImage &_picture) const;
 
     QSize sizeBound;
     SaverSettings::Fit fit = SaverSettings::Fit::Stretch;
     QSizeF sizeFace;
     qint64 iMaxPixels;
+    bool bUnsizedRead = false;
 };

@@ -1,6 +1,7 @@
 #include "book/pictures/PicturePrefetcher.h"
 
 #include "book/pictures/PictureLoader.h"
+#include "book/pictures/PictureWorker.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -20,9 +21,11 @@ namespace
 // Files that gave no picture are remembered up to this many; beyond, the oldest are
 // forgotten and read once more when their page comes.
 constexpr size_t kMaxBadFiles = 4096;
-// How long the end of the program waits for a picture being decoded: the largest take a
-// fraction of this.
-constexpr std::chrono::milliseconds kEndWait(2000);
+// How long the end of the program waits for the thread to end the step it is in: a listing
+// step where pictures are decoded by workers; where they are decoded on the thread, a decode,
+// for Qt's image readers must not outlive the program's end (the largest take a fraction).
+constexpr std::chrono::milliseconds kEndWait(150);
+constexpr std::chrono::milliseconds kEndWaitDecoding(2000);
 // Listing a large folder takes a core for seconds; the frames come first.
 constexpr int kWorkNice = 10;
 // Looking at the pages' files again waits this many times as long as it took.
@@ -38,20 +41,36 @@ bool PicturePrefetcher::Source::operator==(const Source &_other) const
            sizePage == _other.sizePage && sizeFace == _other.sizeFace;
 }
 
-PicturePrefetcher::PicturePrefetcher() : pShared(std::make_shared<Shared>())
+PicturePrefetcher::PicturePrefetcher(const QString &_sWorker)
+    : pShared(std::make_shared<Shared>()),
+      pDecoders(std::make_shared<PictureDecoders>(
+          // A decoded picture has its page made on the thread's next look.
+          [pWeak = std::weak_ptr<Shared>(pShared)] {
+              if (const std::shared_ptr<Shared> pLive = pWeak.lock()) {
+                  {
+                      const std::lock_guard<std::mutex> lock(pLive->mutex);
+                      pLive->bAsked = true;
+                  }
+                  pLive->wake.notify_all();
+              }
+          },
+          _sWorker))
 {
     // Never joined: a thread stuck in a file system that does not answer must not hold up
     // the end of the program. It keeps what it shares alive by itself.
-    std::thread(&PicturePrefetcher::run, pShared, Work()).detach();
+    std::thread(&PicturePrefetcher::run, pShared,
+                Work{PictureFolder(), PictureOrder(), {}, pDecoders})
+        .detach();
 }
 
 PicturePrefetcher::~PicturePrefetcher()
 {
+    pDecoders->stop();
+    const std::chrono::milliseconds wait = pDecoders->isInProcess() ? kEndWaitDecoding : kEndWait;
     std::unique_lock<std::mutex> lock(pShared->mutex);
     pShared->bStop = true;
     pShared->wake.notify_all();
-    // Decoding goes on in Qt's image readers, which must not outlive the program's end.
-    pShared->wake.wait_for(lock, kEndWait, [this] { return pShared->bEnded; });
+    pShared->wake.wait_for(lock, wait, [this] { return pShared->bEnded; });
 }
 
 void PicturePrefetcher::request(const Source &_source, const std::vector<int> &_vPages)
@@ -97,11 +116,10 @@ quint64 PicturePrefetcher::arrivals() const
 
 QImage PicturePrefetcher::decode(const QString &_sPath, const Source &_source)
 {
-    // Palette and one-bit pictures come back in formats a painter cannot draw on, and a
-    // numbered page may be painted onto the page image next.
-    PictureLoader loader(_source.sizePage);
-    loader.setFit(_source.settings.fit, _source.sizeFace);
-    return loader.load(_sPath).convertToFormat(QImage::Format_RGB32);
+    return PictureWorker::answer(
+               PictureWorker::Request{PictureFile(_sPath), _source.sizePage, _source.settings.fit},
+               false)
+        .picture;
 }
 
 void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
@@ -216,6 +234,7 @@ bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_sourc
         _work.folder.isComplete() && iNow >= _work.iLookedAt + kLookRest * _work.iLookMs;
     QElapsedTimer lookTime;
     qint64 iLookNs = 0;
+    _work.pDecoders->beginPass();
     for (const int iPage : _vPages) {
         {
             // Another folder is looked at from the start at once.
@@ -256,6 +275,7 @@ bool PicturePrefetcher::serve(Shared &_shared, Work &_work, const Source &_sourc
         _work.iLookedAt = QDateTime::currentMSecsSinceEpoch();
         _work.iLookMs = iLookNs / 1000000;
     }
+    _work.pDecoders->endPass();
     return true;
 }
 
@@ -283,9 +303,13 @@ PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_w
     }
     if (std::find(_work.vecBad.begin(), _work.vecBad.end(), _file) != _work.vecBad.end())
         return Prepared{_file, QImage()};
-    const QImage picture = decode(_file.path(), _source);
-    if (!_file.isUnchanged())
+    // A picture on its way is handed on a later look, when it has come.
+    PictureDecoders::Result result;
+    if (!_work.pDecoders->take(
+            PictureWorker::Request{_file, _source.sizePage, _source.settings.fit}, result) ||
+        result.bChanged)
         return Prepared();
+    const QImage &picture = result.picture;
     if (picture.isNull()) {
         if (_work.vecBad.size() >= kMaxBadFiles)
             _work.vecBad.erase(_work.vecBad.begin());

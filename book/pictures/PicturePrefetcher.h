@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/pictures/PictureDecoders.h"
 #include "book/pictures/PictureFile.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PictureOrder.h"
@@ -16,9 +17,10 @@
 #include <mutex>
 #include <vector>
 
-// Lists the image folder and decodes the pictures of the pages asked for on a thread of its
-// own, so that the GUI thread never touches the file system: a folder that stops answering
-// stalls this thread, never a frame, an input or a signal. The GUI thread only asks and looks
+// Lists the image folder on a thread of its own, and has the pictures of the pages asked for
+// decoded by picture workers (PictureDecoders), so that the GUI thread never touches the file
+// system and no picture holds up another: a folder that stops answering stalls this thread,
+// never a frame, an input or a signal. The GUI thread only asks and looks
 // at what has arrived; neither ever waits. The folder is looked at again on every refresh:
 // a listing is made again only when the folder's names may have changed, and a picture
 // decoded again only when its file has.
@@ -45,10 +47,11 @@ public:
         bool operator!=(const Source &_other) const { return !(*this == _other); }
     };
 
-    PicturePrefetcher();
-    // Waits a little for the thread to end after what it is doing, so that it does not run on
-    // while the program ends; one stuck in a file system that does not answer is left to end
-    // by itself.
+    // Pictures are decoded by workers of _sWorker, this program when empty.
+    explicit PicturePrefetcher(const QString &_sWorker = QString());
+    // Kills the workers, and waits a moment for the thread to end the step it is in, so that
+    // it does not run on while the program ends; one stuck in a file system that does not
+    // answer is left to end by itself.
     ~PicturePrefetcher();
     PicturePrefetcher(const PicturePrefetcher &) = delete;
     PicturePrefetcher &operator=(const PicturePrefetcher &) = delete;
@@ -102,6 +105,8 @@ private:
         PictureOrder order;
         // Files that gave no picture, unchanged since: not read again in this run.
         std::vector<PictureFile> vecBad;
+        // The worker processes that decode the pictures.
+        std::shared_ptr<PictureDecoders> pDecoders;
         // The folder listed again while the pages go on from the listing before.
         PictureFolder next;
         bool bRelisting = false;
@@ -133,4 +138,5 @@ private:
                      const Prepared &_prepared);
 
     std::shared_ptr<Shared> pShared;
+    std::shared_ptr<PictureDecoders> pDecoders;
 };

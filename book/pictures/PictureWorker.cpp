@@ -1,0 +1,181 @@
+#include "book/pictures/PictureWorker.h"
+
+#include "book/BookLeaf.h"
+#include "book/pictures/PictureLoader.h"
+#include "platform/WorkerLimits.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QIODevice>
+
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace
+{
+// A request longer than any path with its fields is no request.
+constexpr quint32 kLongestRequest = 1 << 20;
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_6;
+// The worker runs behind the frames, as the saver's other work does.
+constexpr int kWorkerNice = 10;
+// Below a page image in 32-bit colour, as in the saver.
+constexpr int kLargeBlockBytes = 512 * 1024;
+
+// Everything but the answers goes to standard error: a reader that prints must not break
+// the wire. Returns the stream the answers go to.
+std::FILE *answerStream()
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdin), _O_BINARY);
+    const int iAnswers = _dup(_fileno(stdout));
+    _dup2(_fileno(stderr), _fileno(stdout));
+    return iAnswers < 0 ? nullptr : _fdopen(iAnswers, "wb");
+#else
+    const int iAnswers = ::dup(STDOUT_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    return iAnswers < 0 ? nullptr : ::fdopen(iAnswers, "wb");
+#endif
+}
+
+void keepSmall()
+{
+#if defined(__GLIBC__)
+    // Every thread's arena takes address space of its own; the bound is for pictures.
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
+}
+
+// The decoding runs behind the frames, as the saver's other work does; the start does not, for
+// the first page waits for it.
+void stepBack()
+{
+#ifndef Q_OS_WIN
+    ::setpriority(PRIO_PROCESS, 0, kWorkerNice);
+#endif
+}
+
+} // namespace
+
+bool PictureWorker::isWorkerCommandLine(const int &_iArgc, char **_ppArgv)
+{
+    return _iArgc == 2 && std::strncmp(_ppArgv[1], kOption, std::strlen(kOption)) == 0;
+}
+
+QStringList PictureWorker::arguments()
+{
+    return {QString(kOption) + QString::number(QCoreApplication::applicationPid())};
+}
+
+int PictureWorker::run(int _iArgc, char **_ppArgv)
+{
+    bool bNumber = false;
+    const qint64 iParent = QByteArray(_ppArgv[1] + std::strlen(kOption)).toLongLong(&bNumber);
+    if (!bNumber || !WorkerLimits::limitSelf(iParent, kMemoryBound))
+        return 1;
+    keepSmall();
+    std::FILE *pOut = answerStream();
+    if (!pOut)
+        return 1;
+    // The image plugins are found as the saver finds them.
+    QCoreApplication application(_iArgc, _ppArgv);
+    if (std::fwrite(kGreeting, 1, std::strlen(kGreeting), pOut) != std::strlen(kGreeting) ||
+        std::fflush(pOut) != 0)
+        return 1;
+    stepBack();
+    Request request;
+    while (readRequest(stdin, request))
+        if (!writeAnswer(pOut, answer(request, true)))
+            return 1;
+    return 0;
+}
+
+PictureWorker::Answer PictureWorker::answer(const Request &_request, const bool &_bUnsized)
+{
+    PictureLoader loader(_request.sizePage);
+    loader.setFit(_request.fit, QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight));
+    loader.setUnsizedRead(_bUnsized);
+    // Palette and one-bit pictures come back in formats a painter cannot draw on, and a
+    // numbered page may be painted onto the page image next.
+    const QImage picture = loader.load(_request.file.path()).convertToFormat(QImage::Format_RGB32);
+    if (!_request.file.isUnchanged())
+        return Answer{Status::Changed, QImage()};
+    if (picture.isNull())
+        return Answer{Status::None, QImage()};
+    return Answer{Status::Picture, picture};
+}
+
+QByteArray PictureWorker::encode(const Request &_request)
+{
+    QByteArray sFields;
+    QDataStream stream(&sFields, QIODevice::WriteOnly);
+    stream.setVersion(kStreamVersion);
+    stream << _request.file.path() << _request.file.size() << _request.file.modified()
+           << _request.sizePage << qint32(_request.fit);
+    QByteArray sRequest;
+    QDataStream length(&sRequest, QIODevice::WriteOnly);
+    length << quint32(sFields.size());
+    return sRequest + sFields;
+}
+
+bool PictureWorker::readRequest(std::FILE *_pIn, Request &_request)
+{
+    unsigned char acLength[4];
+    if (std::fread(acLength, 1, sizeof(acLength), _pIn) != sizeof(acLength))
+        return false;
+    const quint32 iLength = quint32(acLength[0]) << 24 | quint32(acLength[1]) << 16 |
+                            quint32(acLength[2]) << 8 | quint32(acLength[3]);
+    if (iLength > kLongestRequest)
+        return false;
+    QByteArray sFields(int(iLength), Qt::Uninitialized);
+    if (std::fread(sFields.data(), 1, iLength, _pIn) != iLength)
+        return false;
+    QDataStream stream(sFields);
+    stream.setVersion(kStreamVersion);
+    QString sPath;
+    qint64 iSize = 0;
+    qint64 iModified = 0;
+    qint32 iFit = 0;
+    stream >> sPath >> iSize >> iModified >> _request.sizePage >> iFit;
+    _request.file = PictureFile(sPath, iSize, iModified);
+    _request.fit = SaverSettings::Fit(iFit);
+    return stream.status() == QDataStream::Ok && !_request.sizePage.isEmpty();
+}
+
+bool PictureWorker::writeAnswer(std::FILE *_pOut, const Answer &_answer)
+{
+    const bool bPicture = _answer.status == Status::Picture;
+    const QSize size = bPicture ? _answer.picture.size() : QSize(0, 0);
+    QByteArray sHeader;
+    QDataStream stream(&sHeader, QIODevice::WriteOnly);
+    stream << qint32(_answer.status) << qint32(size.width()) << qint32(size.height());
+    if (std::fwrite(sHeader.constData(), 1, size_t(sHeader.size()), _pOut) !=
+        size_t(sHeader.size()))
+        return false;
+    // Rows of 32-bit pixels have no padding.
+    if (bPicture && std::fwrite(_answer.picture.constBits(), 1, size_t(rowBytes(size)), _pOut) !=
+                        size_t(rowBytes(size)))
+        return false;
+    return std::fflush(_pOut) == 0;
+}
+
+PictureWorker::Status PictureWorker::parseHeader(const QByteArray &_sHeader, QSize &_size)
+{
+    QDataStream stream(_sHeader);
+    qint32 iStatus = 0;
+    qint32 iWidth = 0;
+    qint32 iHeight = 0;
+    stream >> iStatus >> iWidth >> iHeight;
+    _size = QSize(iWidth, iHeight);
+    return Status(iStatus);
+}
