@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class QByteArray;
+class QStringList;
 class QWidget;
 
 // The few services of the host system that a screen saver needs and Qt does not offer.
@@ -26,4 +27,8 @@ public:
     // Native errors about windows that went away (a destroyed host) are expected; keeps them
     // from being printed. Call once after the application object exists.
     static void silenceNativeErrors();
+    // The name endings, lower case and without the dot, of the pictures that the system's own
+    // decoders read, as they are installed now: on Windows those of WIC, read by an image
+    // reader of ours; none where Qt's image readers are all there are.
+    static QStringList systemPictureSuffixes();
 };

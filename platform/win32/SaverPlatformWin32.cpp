@@ -1,9 +1,15 @@
 #include "platform/SaverPlatform.h"
 
+#include "WicThread.h"
 #include "Win32Saver.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QWidget>
+#include <QtPlugin>
+
+// The pictures that WIC reads come through Qt's image readers; linked with the platform.
+Q_IMPORT_PLUGIN(WicImagePlugin)
 
 namespace
 {
@@ -45,4 +51,10 @@ bool SaverPlatform::isCloseMessage(const QByteArray &, void *_pMessage, const QW
 void SaverPlatform::silenceNativeErrors()
 {
     // Win32 reports failures through results, which are ignored; nothing is printed.
+}
+
+QStringList SaverPlatform::systemPictureSuffixes()
+{
+    // Asked on the thread that lists, which joins COM for itself.
+    return WicThread::current().decoderSuffixes();
 }

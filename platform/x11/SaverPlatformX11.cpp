@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QWidget>
 #include <QWindow>
 
@@ -98,4 +99,10 @@ void SaverPlatform::silenceNativeErrors()
 {
     static XErrorFilter filter;
     QCoreApplication::instance()->installNativeEventFilter(&filter);
+}
+
+QStringList SaverPlatform::systemPictureSuffixes()
+{
+    // Qt's image plugins are the desktop's decoders.
+    return QStringList();
 }
