@@ -429,7 +429,7 @@ void TestInstall::packageBuildsOnlyWhatItInstalls()
     QVERIFY2(configure.iExitCode == 0, configure.sOutput.constData());
     const QByteArray sTargets =
         run(CMAKE_COMMAND, {"--build", dir.path(), "--target", "help"}).sOutput;
-    QVERIFY2(sTargets.contains("... Pavona\n") && sTargets.contains("... pavona_core\n"),
+    QVERIFY2(sTargets.contains("... Pavona\n") && sTargets.contains("... pavona_app\n"),
              sTargets.constData());
     for (const char *pTarget :
          {"tst_", "bench", "pavona_testsupport", "WindowsIconTest", "win32", "ResourceTest"})
