@@ -144,23 +144,31 @@ build_qt() {
 # stays as it is for every other checkout.
 build_formats() {
     [ -e "$formats/complete" ] && return
-    rm -rf "$formats"
-    mkdir -p "$formats/src" "$formats/build"
-    tar -xf "$formats_archive" -C "$formats/src" --strip-components=1
-    local patch folder plugin
-    while read -r patch folder; do
-        case $patch in '' | '#'*) continue ;; esac
-        patch -s -p1 -d "$formats/src/$folder" <"$formats_source/patches/$patch"
-    done <"$formats_source/patches/series"
+    # A build cut short goes on where it stopped; the sources are unpacked and patched once.
+    if [ ! -e "$formats/src/.patched" ]; then
+        rm -rf "$formats"
+        mkdir -p "$formats/src"
+        tar -xf "$formats_archive" -C "$formats/src" --strip-components=1
+        local patch folder
+        while read -r patch folder; do
+            case $patch in '' | '#'*) continue ;; esac
+            patch -s -p1 -d "$formats/src/$folder" <"$formats_source/patches/$patch"
+        done <"$formats_source/patches/series"
+        touch "$formats/src/.patched"
+    fi
+    mkdir -p "$formats/build"
     cd "$formats/build"
     # The module's configuration (which bundled libraries), then each plugin on its own.
-    nice -n 15 "$qt/build/bin/qmake" CONFIG+=force_independent "$formats/src/qtimageformats.pro" \
-        -- "${formats_options[@]}"
+    [ -e Makefile ] ||
+        nice -n 15 "$qt/build/bin/qmake" CONFIG+=force_independent \
+            "$formats/src/qtimageformats.pro" -- "${formats_options[@]}"
+    local plugin
     for plugin in "${formats_plugins[@]}"; do
         mkdir -p "src/plugins/imageformats/$plugin"
         (cd "src/plugins/imageformats/$plugin" &&
-         "$qt/build/bin/qmake" CONFIG+=force_independent \
-             "$formats/src/src/plugins/imageformats/$plugin/$plugin.pro" &&
+         { [ -e Makefile ] ||
+           "$qt/build/bin/qmake" CONFIG+=force_independent \
+               "$formats/src/src/plugins/imageformats/$plugin/$plugin.pro"; } &&
          nice -n 15 make -j2)
     done
     touch "$formats/complete"
