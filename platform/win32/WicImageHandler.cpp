@@ -48,16 +48,17 @@ bool WicImageHandler::open() const
         return false;
     ComPtr<IStream> pStream;
     pStream.Attach(WicStream::create(*device()));
-    ComPtr<IWICBitmapDecoder> pDecoder;
+    ComPtr<IWICBitmapDecoder> pOpened;
     ComPtr<IWICBitmapFrameDecode> pFirst;
     UINT iWidth = 0;
     UINT iHeight = 0;
     if (FAILED(pFactory->CreateDecoderFromStream(
-            pStream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, pDecoder.GetAddressOf())) ||
-        FAILED(pDecoder->GetFrame(0, pFirst.GetAddressOf())) ||
+            pStream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, pOpened.GetAddressOf())) ||
+        FAILED(pOpened->GetFrame(0, pFirst.GetAddressOf())) ||
         FAILED(pFirst->GetSize(&iWidth, &iHeight)) || iWidth == 0 || iHeight == 0 ||
         iWidth > INT_MAX || iHeight > INT_MAX)
         return false;
+    pDecoder = pOpened;
     pFrame = pFirst;
     sizeStored = QSize(int(iWidth), int(iHeight));
     return true;

@@ -32,6 +32,8 @@ private:
 
     QSize sizeScaled;
     mutable bool bOpened = false;
+    // The frame is released before its decoder.
+    mutable Microsoft::WRL::ComPtr<IWICBitmapDecoder> pDecoder;
     mutable Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> pFrame;
     mutable QSize sizeStored;
 };

@@ -42,10 +42,9 @@ HRESULT WicStream::Read(void *_pBuffer, ULONG _iSize, ULONG *_pRead)
     const qint64 iRead = device.read(static_cast<char *>(_pBuffer), _iSize);
     if (_pRead)
         *_pRead = iRead > 0 ? ULONG(iRead) : 0;
-    if (iRead < 0)
-        return STG_E_READFAULT;
-    // Fewer bytes than asked for mean the end of the stream.
-    return ULONG(iRead) == _iSize ? S_OK : S_FALSE;
+    // Fewer bytes than asked for mean the end of the stream, as with the system's file
+    // streams.
+    return iRead < 0 ? STG_E_READFAULT : S_OK;
 }
 
 HRESULT WicStream::Write(const void *, ULONG, ULONG *)
