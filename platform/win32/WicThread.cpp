@@ -1,8 +1,10 @@
 #include "platform/win32/WicThread.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QString>
+#include <QThread>
 
 #include <string>
 
@@ -37,7 +39,11 @@ WicThread &WicThread::current()
 
 WicThread::WicThread()
 {
-    if (apartment.isReady())
+    const QCoreApplication *const pApplication = QCoreApplication::instance();
+    if (!pApplication || QThread::currentThread() == pApplication->thread())
+        return;
+    pApartment = std::make_unique<ComApartment>();
+    if (pApartment->isReady())
         CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                          IID_PPV_ARGS(pFactory.GetAddressOf()));
 }

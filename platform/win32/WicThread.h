@@ -4,13 +4,16 @@
 
 #include <QStringList>
 
+#include <memory>
+
 #include <wincodec.h>
 #include <wrl/client.h>
 
 // The Windows Imaging Component as one thread uses it: COM joined for the thread's life, the
 // imaging factory, and which file name endings the system's decoders read. Made on a
 // thread's first use and ended with the thread, so COM is set up and torn down on the thread
-// that decodes or lists, never for another.
+// that decodes or lists. Never on the GUI thread, whose apartment belongs to Qt's windows
+// (drag and drop, the clipboard) and which ends after them: there WIC is not used at all.
 class WicThread
 {
 public:
@@ -20,7 +23,7 @@ public:
     WicThread(const WicThread &) = delete;
     WicThread &operator=(const WicThread &) = delete;
 
-    // Null when WIC cannot be used on this thread.
+    // Null when WIC cannot be used on this thread, as on the GUI thread.
     IWICImagingFactory *factory() const { return pFactory.Get(); }
     // The name endings, lower case and without the dot, that a decoder installed on this
     // machine reads, as WIC's component registration lists them now.
@@ -32,6 +35,6 @@ private:
     WicThread();
 
     // Released before the apartment is left: members end in reverse order.
-    ComApartment apartment;
+    std::unique_ptr<ComApartment> pApartment;
     Microsoft::WRL::ComPtr<IWICImagingFactory> pFactory;
 };
