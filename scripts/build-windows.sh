@@ -156,6 +156,13 @@ build_formats() {
         done <"$formats_source/patches/series"
         touch "$formats/src/.patched"
     fi
+    # The TIFF plugin takes zlib from Qt's own copy, through qtbase's zlib header module,
+    # which nothing else of the saver's Qt needs: made once in the cached Qt (headers and a
+    # module file, no change of its libraries), under its lock.
+    [ -e "$qt/build/mkspecs/modules/qt_lib_zlib_private.pri" ] ||
+        (flock 8 && cd "$qt/build/src/corelib" &&
+         "$qt/build/bin/qmake" -o Makefile.qtzlib "$cache/src/qtbase/src/corelib/qtzlib.pro" &&
+         make -f Makefile.qtzlib) 8>"$cache/qt-$qt_version-$key.lock"
     mkdir -p "$formats/build"
     cd "$formats/build"
     # The module's configuration (which bundled libraries), then each plugin on its own.
