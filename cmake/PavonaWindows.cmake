@@ -23,6 +23,40 @@ function(pavona_windows_self_contained target)
     endif()
 endfunction()
 
+# Qt's image-format plugins built apart from the Qt that they extend (scripts/build-windows.sh
+# builds WebP and TIFF from third_party/qtimageformats into a folder of their own): every
+# static plugin in that folder is linked into the target and imported, by the class name that
+# its module file records. Empty: none.
+set(PAVONA_QT_IMAGE_FORMATS "" CACHE PATH
+    "Build folder of Qt's image-format module, whose static plugins the saver links")
+function(pavona_windows_image_plugins target)
+    if(NOT PAVONA_QT_IMAGE_FORMATS)
+        return()
+    endif()
+    file(GLOB modules ${PAVONA_QT_IMAGE_FORMATS}/mkspecs/modules-inst/qt_plugin_*.pri)
+    if(NOT modules)
+        message(FATAL_ERROR "No plugins in ${PAVONA_QT_IMAGE_FORMATS}")
+    endif()
+    set(imports "#include <QtPlugin>\n")
+    foreach(module ${modules})
+        file(STRINGS ${module} classLine REGEX "\\.CLASS_NAME = ")
+        file(STRINGS ${module} typeLine REGEX "\\.TYPE = ")
+        string(REGEX REPLACE ".*= *" "" class "${classLine}")
+        string(REGEX REPLACE ".*= *" "" type "${typeLine}")
+        string(REGEX REPLACE ".*qt_plugin_(.*)\\.pri$" "\\1" name "${module}")
+        set(library ${PAVONA_QT_IMAGE_FORMATS}/plugins/${type}/lib${name}.a)
+        if(NOT EXISTS ${library})
+            message(FATAL_ERROR "${module} names ${library}, which is missing")
+        endif()
+        target_link_libraries(${target} PRIVATE ${library})
+        string(APPEND imports "Q_IMPORT_PLUGIN(${class})\n")
+    endforeach()
+    # The plugins use Qt's own copy of zlib and its image classes: Qt comes after them.
+    target_link_libraries(${target} PRIVATE Qt5::Gui Qt5::Core)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ImageFormatPlugins.cpp "${imports}")
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/ImageFormatPlugins.cpp)
+endfunction()
+
 # The setup program build/Pavona-<version>-setup.exe (target "setup"), made by NSIS's makensis
 # from resources/windows/Pavona.nsi. It carries the saver and THIRD-PARTY-NOTICES.txt, which
 # scripts/build-windows.sh writes beside it. Without makensis there is no such target.

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QByteArray;
+class QStringList;
 class QWidget;
 
 // The few services of the host system that a screen saver needs and Qt does not offer.
@@ -42,4 +43,8 @@ public:
     // Keeps the embedded _view the size of its host _iHost when the host changes size, as a
     // daemon's window does with the screen. The watch belongs to _view.
     static void followHostSize(QWidget &_view, const qintptr &_iHost);
+    // The name endings, lower case and without the dot, of the pictures that the system's own
+    // decoders read, as they are installed now: on Windows those of WIC, read by an image
+    // reader of ours; none where Qt's image readers are all there are.
+    static QStringList systemPictureSuffixes();
 };

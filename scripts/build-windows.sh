@@ -3,6 +3,8 @@
 # Qt for Windows is no Debian package, so a static Qt is built once from Debian's own Qt source
 # into a cache outside the checkout, keyed by the Qt version and its configure options; later
 # runs find it there and only build the program.
+# Qt's WebP and TIFF plugins are built on top of that Qt, from the Qt module vendored in
+# third_party/qtimageformats, into a cache of their own.
 # Then it builds the setup program, build-windows/Pavona-<version>-setup.exe, with NSIS, and
 # writes the licences of what Pavona.scr contains into build-windows/THIRD-PARTY-NOTICES.txt.
 # Usage: build-windows.sh [--qt-only]
@@ -55,6 +57,16 @@ qt_plugins=(platforms/windows imageformats/gif imageformats/ico imageformats/jpe
 key=$(printf '%s\n' "$qt_version" "${qt_options[@]}" "${qt_modules[@]}" "${qt_plugins[@]}" |
       sha256sum | cut -c1-12)
 qt=$cache/qt-$qt_version-$key
+# Qt's image-format module: its key covers the Qt it extends, the module's archive, its patches
+# and the plugins, so that a change of these builds them again and reuses the Qt.
+formats_source=$source/third_party/qtimageformats
+formats_archive=$formats_source/qtimageformats-everywhere-src-$qt_version.tar.xz
+formats_plugins=(webp tiff)
+formats_options=(-qt-webp -qt-tiff -no-mng -no-jasper)
+formats_key=$( { echo "$key"; cat "$formats_archive" "$formats_source"/patches/*;
+                 printf '%s\n' "${formats_plugins[@]}" "${formats_options[@]}"; } |
+              sha256sum | cut -c1-12)
+formats=$cache/qtimageformats-$qt_version-$formats_key
 
 # Debian's Qt source comes through an apt configuration of the cache's own, so that the
 # system's package sources stay as they are; apt checks its index against Debian's keyring and
@@ -127,6 +139,49 @@ build_qt() {
     cd "$source"
 }
 
+# The plugins with the libraries bundled in the module, patched as its README says. They are
+# built into the module's own build folder (force_independent), not into the cached Qt, which
+# stays as it is for every other checkout.
+build_formats() {
+    [ -e "$formats/complete" ] && return
+    # A build cut short goes on where it stopped; the sources are unpacked and patched once.
+    if [ ! -e "$formats/src/.patched" ]; then
+        rm -rf "$formats"
+        mkdir -p "$formats/src"
+        tar -xf "$formats_archive" -C "$formats/src" --strip-components=1
+        local patch folder
+        while read -r patch folder; do
+            case $patch in '' | '#'*) continue ;; esac
+            patch -s -p1 -d "$formats/src/$folder" <"$formats_source/patches/$patch"
+        done <"$formats_source/patches/series"
+        touch "$formats/src/.patched"
+    fi
+    # The TIFF plugin takes zlib from Qt's own copy, through qtbase's zlib header module,
+    # which nothing else of the saver's Qt needs: made once in the cached Qt (headers and a
+    # module file, no change of its libraries), under its lock.
+    [ -e "$qt/build/mkspecs/modules/qt_lib_zlib_private.pri" ] ||
+        (flock 8 && cd "$qt/build/src/corelib" &&
+         "$qt/build/bin/qmake" -o Makefile.qtzlib "$cache/src/qtbase/src/corelib/qtzlib.pro" &&
+         make -f Makefile.qtzlib) 8>"$cache/qt-$qt_version-$key.lock"
+    mkdir -p "$formats/build"
+    cd "$formats/build"
+    # The module's configuration (which bundled libraries), then each plugin on its own.
+    [ -e Makefile ] ||
+        nice -n 15 "$qt/build/bin/qmake" CONFIG+=force_independent \
+            "$formats/src/qtimageformats.pro" -- "${formats_options[@]}"
+    local plugin
+    for plugin in "${formats_plugins[@]}"; do
+        mkdir -p "src/plugins/imageformats/$plugin"
+        (cd "src/plugins/imageformats/$plugin" &&
+         { [ -e Makefile ] ||
+           "$qt/build/bin/qmake" CONFIG+=force_independent \
+               "$formats/src/src/plugins/imageformats/$plugin/$plugin.pro"; } &&
+         nice -n 15 make -j2)
+    done
+    touch "$formats/complete"
+    cd "$source"
+}
+
 # One build of a given Qt at a time, should two checkouts ask for it together.
 mkdir -p "$cache"
 (
@@ -134,11 +189,15 @@ mkdir -p "$cache"
     time build_qt
 ) 9>"$cache/qt-$qt_version-$key.lock"
 [ "${1:-}" = --qt-only ] && exit 0
+(
+    flock 9
+    time build_formats
+) 9>"$formats.lock"
 
 # The program alone: the tests and benchmarks drive it from Linux.
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$qt/build" -DCMAKE_PREFIX_PATH="$qt/build" \
-    -DBUILD_TESTING=OFF >/dev/null
+    -DPAVONA_QT_IMAGE_FORMATS="$formats/build" -DBUILD_TESTING=OFF >/dev/null
 
 # One notice a library linked into Pavona.scr: a heading, then its licence files.
 notice() {
@@ -151,23 +210,26 @@ notice() {
     done
 }
 
-# Version of a library bundled with Qt, as its attribution file states it.
+# Version of a library bundled with Qt, as its attribution file states it; _2 names the Qt
+# module's folder (qtbase's by default).
 bundled_version() {
-    local attribution=$cache/src/qtbase/src/3rdparty/$1/qt_attribution.json
+    local attribution=${2:-$cache/src/qtbase}/src/3rdparty/$1/qt_attribution.json
     sed -n 's/.*"Version": *"\([^"]*\)".*/\1/p' "$attribution" | head -n 1
 }
 
 # What a copy of Pavona.scr passes on, taken from the source that was built.
 write_notices() {
     local qtbase=$cache/src/qtbase third=$cache/src/qtbase/src/3rdparty debian
+    local formats_third=$formats/src/src/3rdparty
     debian=$(cd "$cache/src" && ls qtbase-opensource-src_"$qt_version"*.dsc | sed 's/_/ /; s/\.dsc$//')
     {
         fmt -w 78 <<EOF
 Pavona.scr contains these libraries besides Pavona's own code; their notices and licences
 follow. Qt (its modules Core, Gui, Widgets and Concurrent, its Windows platform plugin,
 image-format plugins and Windows style) and the libraries bundled with it are built from
-Debian's Qt source package, $debian. The threads of the compiler's run time come from
-Debian's MinGW-w64 packages.
+Debian's Qt source package, $debian. Qt's WebP and TIFF plugins, with the libwebp and
+libtiff bundled in them, are built from Qt's Image Formats module $qt_version, under the same
+licence as Qt. The threads of the compiler's run time come from Debian's MinGW-w64 packages.
 EOF
         notice "Qt $qt_version, under the GNU Lesser General Public License version 3" \
                "$qtbase/LICENSE.LGPLv3" "$qtbase/LICENSE.GPL3"
@@ -179,6 +241,10 @@ EOF
         notice "FreeType $(bundled_version freetype), under the FreeType License" \
                "$third/freetype/docs/FTL.TXT" "$third/freetype/ZLIB-LICENSE.txt"
         notice "HarfBuzz $(bundled_version harfbuzz-ng)" "$third/harfbuzz-ng/COPYING"
+        notice "libwebp $(bundled_version libwebp "$formats/src")" \
+               "$formats_third/libwebp/COPYING" "$formats_third/libwebp/PATENTS"
+        notice "libtiff $(bundled_version libtiff "$formats/src")" \
+               "$formats_third/libtiff/COPYRIGHT"
         notice "MinGW-w64 run time (winpthreads, the C run-time start-up code)" \
                /usr/share/doc/mingw-w64-common/copyright
     } >build-windows/THIRD-PARTY-NOTICES.new

@@ -9,9 +9,12 @@
 #include "WineSession.h"
 #include "XHarness.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -25,6 +28,86 @@ constexpr uint32_t kEscapeKeySym = 0xff1b;
 constexpr int kStartTimeoutMs = 90000;
 constexpr int kExitTimeoutMs = 30000;
 const QRect kHostClient(0, 0, 320, 240);
+// Wine's TIFF decoder, whose registration lists the name endings it reads.
+const QString kWicTiffDecoder = "HKCR\\CLSID\\{B54E85D9-FE23-499F-8B88-6ACEA713752B}";
+
+// How the two halves of the test picture, red over blue as stored, stand on the screen.
+enum class Halves {
+    // Side by side, blue on the left: turned a quarter clockwise, as its tag says.
+    Beside,
+    // Red over blue, as stored.
+    Above,
+    // No picture: white pages with their numbers.
+    Numbered,
+    // Anything else, such as the black screen before the first frame or a turning leaf.
+    Unclear
+};
+
+// What the screen shows of the test picture: how its halves stand, and its width over its
+// height on the left page, where the picture keeps its true shape (0 without a picture).
+struct Shown {
+    Halves halves = Halves::Unclear;
+    double dAspect = 0;
+};
+
+// Whether _rgb is the test picture's _color on the screen, where it is lit and filtered.
+bool isNear(const QRgb &_rgb, const QColor &_color)
+{
+    return qAbs(qRed(_rgb) - _color.red()) < 60 && qAbs(qGreen(_rgb) - _color.green()) < 60 &&
+           qAbs(qBlue(_rgb) - _color.blue()) < 60;
+}
+
+Shown shownOn(const QImage &_screen)
+{
+    QPointF pointRed, pointBlue;
+    int iRed = 0, iBlue = 0, iWhite = 0;
+    QRect rectLeft;
+    for (int y = 0; y < _screen.height(); y += 2)
+        for (int x = 0; x < _screen.width(); x += 2) {
+            const QRgb rgb = _screen.pixel(x, y);
+            const bool bRed = isNear(rgb, Qt::red);
+            const bool bBlue = !bRed && isNear(rgb, Qt::blue);
+            if (bRed) {
+                pointRed += QPointF(x, y);
+                ++iRed;
+            } else if (bBlue) {
+                pointBlue += QPointF(x, y);
+                ++iBlue;
+            } else if (isNear(rgb, Qt::white)) {
+                ++iWhite;
+            }
+            if ((bRed || bBlue) && x < _screen.width() / 2)
+                rectLeft |= QRect(x, y, 2, 2);
+        }
+    Shown shown;
+    if (iRed > 1000 && iBlue > 1000) {
+        const QPointF pointApart = pointRed / iRed - pointBlue / iBlue;
+        if (pointApart.x() > 3 * qAbs(pointApart.y()))
+            shown.halves = Halves::Beside;
+        else if (-pointApart.y() > 3 * qAbs(pointApart.x()))
+            shown.halves = Halves::Above;
+        shown.dAspect = rectLeft.isEmpty() ? 0 : double(rectLeft.width()) / rectLeft.height();
+    } else if (iRed + iBlue < 100 && iWhite > 5000) {
+        shown.halves = Halves::Numbered;
+    }
+    return shown;
+}
+
+// The test picture, 120 x 40, red over blue, in _sFormat; with _iTransformation stored as its
+// orientation tag where the format has one.
+QByteArray halvesPicture(const QByteArray &_sFormat, const int &_iTransformation)
+{
+    QImage picture(120, 40, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, _sFormat);
+    writer.setTransformation(QImageIOHandler::Transformations(_iTransformation));
+    return writer.write(picture) ? buffer.data() : QByteArray();
+}
 
 // Sends one command to SaverHost.exe and answers its one-line reply.
 QByteArray ask(QProcess &_host, const QByteArray &_sCommand, const int &_iTimeoutMs = 10000)
@@ -38,6 +121,8 @@ QByteArray ask(QProcess &_host, const QByteArray &_sCommand, const int &_iTimeou
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Halves)
 
 class TestWindows : public QObject
 {
@@ -54,6 +139,8 @@ private slots:
     void settingsUnwritable();
     void handWrittenFolder_data();
     void handWrittenFolder();
+    void formats_data();
+    void formats();
 
 private:
     QByteArray saverState() const;
@@ -329,6 +416,84 @@ void TestWindows::handWrittenFolder()
     QVERIFY(PictureFixtures::writeBytes(saver->folder() + "/Pavona.ini",
                                         "[General]\r\n" + sLine + "\r\n"));
     QVERIFY2(showsRedPages(*saver), sLine.constData());
+}
+
+void TestWindows::formats_data()
+{
+    // The one file in the folder, its content, whether every format is asked for, and how the
+    // pages show it, whole on a white page: how the halves of the picture stand and the
+    // picture's width over its height, 0 for none. Qt reads ".tif" and ".webp" itself, with
+    // the plugins built in; ".wtif", which the test adds to the name endings of Wine's TIFF
+    // decoder, only the system's decoders read, through WIC. The TIFF stands on its side with
+    // a tag that turns it upright: 40 x 120.
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("bAllFormats");
+    QTest::addColumn<Halves>("halves");
+    QTest::addColumn<double>("dAspect");
+    const QByteArray tiff = halvesPicture("tiff", QImageIOHandler::TransformationRotate90);
+    const QByteArray webp = halvesPicture("webp", QImageIOHandler::TransformationNone);
+    QTest::newRow("TIFF through WIC, turned by its tag")
+        << "turned.wtif" << tiff << true << Halves::Beside << 1.0 / 3;
+    QTest::newRow("TIFF through WIC, without every format")
+        << "turned.wtif" << tiff << false << Halves::Numbered << 0.0;
+    // Qt's writer puts the directory last, which is cut off.
+    QTest::newRow("damaged TIFF through WIC")
+        << "damaged.wtif" << tiff.left(tiff.size() * 2 / 3) << true << Halves::Numbered << 0.0;
+    QTest::newRow("TIFF built in, turned by its tag")
+        << "turned.tif" << tiff << true << Halves::Beside << 1.0 / 3;
+    QTest::newRow("TIFF built in, without every format")
+        << "turned.tif" << tiff << false << Halves::Numbered << 0.0;
+    QTest::newRow("WebP built in") << "picture.webp" << webp << true << Halves::Above << 3.0;
+    QTest::newRow("WebP built in, without every format")
+        << "picture.webp" << webp << false << Halves::Numbered << 0.0;
+}
+
+void TestWindows::formats()
+{
+    QFETCH(QString, sName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, bAllFormats);
+    QFETCH(Halves, halves);
+    QFETCH(double, dAspect);
+    QVERIFY2(!bytes.isEmpty(), "this machine's Qt cannot write the picture");
+    // The test's own switch: Wine's TIFF decoder also claims ".wtif" while the case runs.
+    // Pavona reads the decoders' registration and never writes it, so this can be nothing
+    // that a user sets.
+    const QString sExtensions = wine.registryValue(kWicTiffDecoder, "FileExtensions");
+    QVERIFY(!sExtensions.isEmpty());
+    const auto restore =
+        qScopeGuard([&] { wine.setRegistryValue(kWicTiffDecoder, "FileExtensions", sExtensions); });
+    QVERIFY(wine.setRegistryValue(kWicTiffDecoder, "FileExtensions",
+                                  QStringList{sExtensions, ".wtif"}.join(';')));
+
+    QScopedPointer<SaverProcess> saver(newSaver());
+    const QString sPictures = saver->folder() + "/pictures";
+    QVERIFY(QDir().mkpath(sPictures));
+    QVERIFY(PictureFixtures::writeBytes(sPictures + "/" + sName, bytes));
+    {
+        QSettings settings(saver->folder() + "/Pavona.ini", QSettings::IniFormat);
+        settings.setValue("FilePath", WineSession::windowsPath(sPictures));
+        settings.setValue("AllFormats", bAllFormats);
+        settings.setValue("Fit", "whole");
+    }
+    const auto isExpected = [&](const Shown &_shown) {
+        return _shown.halves == halves && qAbs(_shown.dAspect - dAspect) <= 0.2 * dAspect;
+    };
+    saver->start({"/s"});
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT(isExpected(shownOn(screen = x.grabScreen())), kStartTimeoutMs);
+    Screenshot::save(screen,
+                     "windows-formats-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    // Pages without a picture stay so past the next turn, by when a picture would have come.
+    if (halves == Halves::Numbered) {
+        QTest::qWait(6000);
+        QVERIFY(isExpected(shownOn(x.grabScreen())));
+    }
+    x.focus(x.topLevelOf(saver->pid()));
+    x.pressKey(kKeysymA);
+    QVERIFY(saver->waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

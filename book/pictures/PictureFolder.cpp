@@ -1,5 +1,7 @@
 #include "book/pictures/PictureFolder.h"
 
+#include "platform/SaverPlatform.h"
+
 #include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -121,6 +123,7 @@ QStringList PictureFolder::pictureSuffixes(const bool &_bAllFormats)
     const QMimeDatabase mimes;
     for (const QByteArray &sMime : QImageReader::supportedMimeTypes())
         listFound << mimes.mimeTypeForName(QString::fromLatin1(sMime)).suffixes();
+    listFound << SaverPlatform::systemPictureSuffixes();
     // PostScript is read by running Ghostscript on the file: no program is started for a
     // picture.
     // Its endings are ps and eps, epsi, epsf; psd is Photoshop's.

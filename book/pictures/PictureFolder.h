@@ -57,7 +57,8 @@ public:
     // folder, and without a NUL character, which no file system takes.
     static bool isFolderName(const QString &_sFilePath);
     // The name endings, in lower case, that count as pictures: the five, or with
-    // _bAllFormats every format that the installed image plugins read.
+    // _bAllFormats every format that the installed image plugins and the system's decoders
+    // read.
     static QStringList pictureSuffixes(const bool &_bAllFormats);
     // Sets how often a tree is looked at for changes, for every listing; for tests.
     static void setTreeCheckMs(const qint64 &_iMs);

@@ -1,10 +1,16 @@
 #include "platform/SaverPlatform.h"
 
+#include "WicThread.h"
 #include "Win32Saver.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QWidget>
+#include <QtPlugin>
+
+// The pictures that WIC reads come through Qt's image readers; linked with the platform.
+Q_IMPORT_PLUGIN(WicImagePlugin)
 
 namespace
 {
@@ -68,4 +74,10 @@ std::unique_ptr<QObject> SaverPlatform::endOnTerminationRequests()
 void SaverPlatform::followHostSize(QWidget &, const qintptr &)
 {
     // The control panel's preview host keeps its size while the preview lives.
+}
+
+QStringList SaverPlatform::systemPictureSuffixes()
+{
+    // Asked on the thread that lists, which joins COM for itself.
+    return WicThread::current().decoderSuffixes();
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QWidget>
 #include <QWindow>
 
@@ -120,4 +121,10 @@ std::unique_ptr<QObject> SaverPlatform::endOnTerminationRequests()
 void SaverPlatform::followHostSize(QWidget &_view, const qintptr &_iHost)
 {
     new HostSizeFollower(_view, quint32(_iHost));
+}
+
+QStringList SaverPlatform::systemPictureSuffixes()
+{
+    // Qt's image plugins are the desktop's decoders.
+    return QStringList();
 }

@@ -24,6 +24,9 @@ libjpeg-turbo [0-9]|the Independent JPEG Group
 PCRE2 [0-9]|University of Cambridge
 FreeType [0-9]|The FreeType Project LICENSE
 HarfBuzz [0-9]|HarfBuzz is licensed under the so-called "Old MIT" license
+libwebp [0-9]|Copyright (c) 2010, Google Inc. All rights reserved.
+libwebp [0-9]|Additional IP Rights Grant (Patents)
+libtiff [0-9]|Copyright (c) 1988-1997 Sam Leffler
 MinGW-w64 run time|winpthreads
 TABLE
 [ $failed = 0 ] && echo "PASS $(grep -c '^==' "$notices") headings, $(wc -c <"$notices") bytes"
