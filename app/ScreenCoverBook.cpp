@@ -10,6 +10,9 @@ ScreenCoverBook::ScreenCoverBook(QScreen *_pScreen, QWidget &_saver, const Saver
                                  const int &_iStartPage)
     : pScreen(_pScreen), saver(_saver)
 {
+    // The book fills this window alone: its frames need no composition. Before the window
+    // is made, which then gets what these frames need.
+    setDirectFrames(true);
     // What the saver's book shows, daemon options included; only the start differs.
     setSaverSettings(_settings);
     setStartPage(_iStartPage);

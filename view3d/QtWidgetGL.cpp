@@ -1,5 +1,7 @@
 #include "QtWidgetGL.h"
 
+#include "DirectFrames.h"
+
 #include <QColor>
 #include <QCursor>
 #include <QTimer>
@@ -63,6 +65,14 @@ void QtWidgetGL::setDistance(const double &_dDistance)
     dDistance = _dDistance;
 }
 
+void QtWidgetGL::setDirectFrames(const bool &_bOn)
+{
+    if (_bOn == hasDirectFrames())
+        return;
+    delete pDirectFrames;
+    pDirectFrames = _bOn ? new DirectFrames(*this) : nullptr;
+}
+
 void QtWidgetGL::initializeGL()
 {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -75,6 +85,11 @@ void QtWidgetGL::resizeGL(int w, int h)
 }
 
 void QtWidgetGL::paintGL()
+{
+    drawFrame();
+}
+
+void QtWidgetGL::drawFrame()
 {
     applyProjection();
     if (bStereo)
@@ -178,6 +193,12 @@ void QtWidgetGL::slotTimer()
         for (int i = 0; i < iPasses; ++i)
             countStillFrame();
     } else
+        requestFrame();
+}
+
+void QtWidgetGL::requestFrame()
+{
+    if (!pDirectFrames || !pDirectFrames->present([this] { drawFrame(); }))
         update();
 }
 
