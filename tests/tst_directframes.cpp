@@ -3,6 +3,7 @@
 
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
+#include "app/ScreenCoverBook.h"
 #include "book/QtBook.h"
 #include "settings/Pavona3F.h"
 
@@ -345,6 +346,9 @@ void TestDirectFrames::windowsThatDrawDirect()
 {
     Pavona1F saver;
     QVERIFY(saver.hasDirectFrames());
+    // Another screen's book, here on the same screen.
+    ScreenCoverBook cover(QGuiApplication::primaryScreen(), saver, saver.saverSettings(), 2);
+    QVERIFY(cover.hasDirectFrames());
     const xcb_window_t host = x.createHost(QRect(0, 0, 200, 150));
     Pavona2F preview(host);
     QVERIFY(preview.isInHost());
