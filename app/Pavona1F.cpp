@@ -11,6 +11,9 @@ constexpr std::uint8_t kIgnoredMoves = 10;
 
 Pavona1F::Pavona1F(QWidget *parent) : QtBook(parent)
 {
+    // The book fills this window alone: its frames need no composition. Before the window
+    // is made, which then gets what these frames need.
+    setDirectFrames(true);
     SaverPlatform::setScreenSaverRunning(true);
 }
 

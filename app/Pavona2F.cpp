@@ -4,6 +4,9 @@
 
 Pavona2F::Pavona2F(const qintptr &_iHost, QWidget *parent) : QtBook(parent)
 {
+    // The book fills this window alone: its frames need no composition. Before the window
+    // is made, which then gets what these frames need.
+    setDirectFrames(true);
     bInHost = SaverPlatform::embedIntoHost(*this, _iHost);
 }
 

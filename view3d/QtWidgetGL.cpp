@@ -1,5 +1,7 @@
 #include "QtWidgetGL.h"
 
+#include "DirectFrames.h"
+
 #include <QColor>
 #include <QCursor>
 #include <QOpenGLContext>
@@ -71,6 +73,14 @@ void QtWidgetGL::setDistance(const double &_dDistance)
     dDistance = _dDistance;
 }
 
+void QtWidgetGL::setDirectFrames(const bool &_bOn)
+{
+    if (_bOn == hasDirectFrames())
+        return;
+    delete pDirectFrames;
+    pDirectFrames = _bOn ? new DirectFrames(*this) : nullptr;
+}
+
 void QtWidgetGL::initializeGL()
 {
     // Emitted on the GUI thread, so the slot runs at once, before the context goes.
@@ -85,6 +95,11 @@ void QtWidgetGL::resizeGL(int w, int h)
 }
 
 void QtWidgetGL::paintGL()
+{
+    drawFrame();
+}
+
+void QtWidgetGL::drawFrame()
 {
     applyProjection();
     if (bStereo)
@@ -188,6 +203,12 @@ void QtWidgetGL::slotTimer()
         for (int i = 0; i < iPasses; ++i)
             countStillFrame();
     } else
+        requestFrame();
+}
+
+void QtWidgetGL::requestFrame()
+{
+    if (!pDirectFrames || !pDirectFrames->present([this] { drawFrame(); }))
         update();
 }
 

@@ -5,6 +5,8 @@
 #include <QOpenGLWidget>
 #include <QPointF>
 
+class DirectFrames;
+
 class QColor;
 
 // Abstract OpenGL view: projection, camera, 40 ms repaint timer and two optional
@@ -29,6 +31,11 @@ public:
     // Where the point _v of the scene appears in the view, in device pixels from the lower
     // left corner, through the projection and the camera of the next frame.
     QPointF devicePosition(const SpaceVector &_v) const;
+    // Whether the frames between exposes go straight to the view's own window instead of
+    // through the widget's composition; only for a view that fills its window alone, never
+    // under other widgets or beside them.
+    void setDirectFrames(const bool &_bOn);
+    bool hasDirectFrames() const { return pDirectFrames != nullptr; }
 
 signals:
     void drawEvent();
@@ -61,6 +68,10 @@ private slots:
 
 private:
     bool isOnScreen() const;
+    // One frame in whichever context is current, its viewport set.
+    void drawFrame();
+    // Draws the frame straight to the window where it can; otherwise Qt is asked for it.
+    void requestFrame();
 
     bool bTurning = false;
     bool bStereo = false;
@@ -71,4 +82,6 @@ private:
     SpaceVector vEye{1.0, 0.0, 0.0};
     SpaceVector vRight{0.0, 1.0, 0.0};
     SpaceVector vStereoAxis{0.0, 0.0, 1.0};
+    // A child of the view while it draws straight to its window.
+    DirectFrames *pDirectFrames = nullptr;
 };

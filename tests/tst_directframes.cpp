@@ -1,0 +1,364 @@
+#include "Screenshot.h"
+#include "XHarness.h"
+
+#include "app/Pavona1F.h"
+#include "app/Pavona2F.h"
+#include "app/ScreenCoverBook.h"
+#include "book/QtBook.h"
+#include "settings/Pavona3F.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest>
+
+#include <GL/gl.h>
+
+#include <functional>
+
+namespace
+{
+
+constexpr int kPaintWaitMs = 10000;
+// Texture names looked at when counting the textures that live.
+constexpr GLuint kTextureNames = 4096;
+
+// A book whose repaint ticks the test gives one at a time, in a top-level window of its own.
+class TickedBook : public QtBook
+{
+public:
+    explicit TickedBook(const bool &_bDirect)
+    {
+        for (QTimer *pTimer : findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            if (pTimer->interval() == 40)
+                pTimer->stop();
+        SaverSettings settings = saverSettings();
+        settings.sFilePath.clear();
+        settings.iSecondsPerTurn = SaverSettings::kMinSecondsPerTurn;
+        setSaverSettings(settings);
+        setDirectFrames(_bDirect);
+        // Read while the frame is current, before anything shows it.
+        connect(this, &QtWidgetGL::drawEvent, this, &TickedBook::readRendered,
+                Qt::DirectConnection);
+    }
+
+    // The last frame as it was drawn, and whether that was straight in the window.
+    QImage rendered() const { return imageRendered; }
+    bool wasDirect() const { return bDirect; }
+    bool drewInOwnContext() const { return bOwnContext; }
+
+    // One tick of the repaint timer; true when it drew a frame.
+    bool tick()
+    {
+        QSignalSpy spyDrawn(this, SIGNAL(drawEvent()));
+        QMetaObject::invokeMethod(this, "slotTimer");
+        if (spyDrawn.isEmpty() && !(hasDirectFrames() && isWindow()))
+            spyDrawn.wait(kPaintWaitMs / 50);
+        QCoreApplication::processEvents();
+        // What the drivers sent on Qt's connection has reached the server.
+        QGuiApplication::sync();
+        return !spyDrawn.isEmpty();
+    }
+
+    using QtBook::makeCurrent;
+
+private:
+    void readRendered()
+    {
+        // One context draws either way: the view's, on its window or on its own surface.
+        QOpenGLContext *pCurrent = QOpenGLContext::currentContext();
+        bOwnContext = pCurrent == context();
+        bDirect = pCurrent->surface() == windowHandle();
+        const qreal dRatio = devicePixelRatioF();
+        QImage image(qRound(width() * dRatio), qRound(height() * dRatio), QImage::Format_RGBA8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        imageRendered = image.mirrored().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QImage imageRendered;
+    bool bDirect = false;
+    bool bOwnContext = false;
+};
+
+// Shows the view at _geometry and waits for Qt's first frame.
+bool showAt(QtBook &_book, const QRect &_geometry)
+{
+    QSignalSpy spyDrawn(&_book, SIGNAL(drawEvent()));
+    _book.setGeometry(_geometry);
+    _book.show();
+    if (!QTest::qWaitForWindowExposed(&_book) ||
+        (spyDrawn.isEmpty() && !spyDrawn.wait(kPaintWaitMs)))
+        return false;
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    return true;
+}
+
+// Makes the program-wide frame count a multiple of the turn, so that the next book turns on
+// the same frames as the last one did.
+void alignFrameCount(TickedBook &_book)
+{
+    const int iFramesPerTurn = SaverSettings::kMinSecondsPerTurn * 25;
+    while (QtBook::frameCount() % iFramesPerTurn != 0)
+        _book.tick();
+}
+
+// How many texture names live in the view's context, which its direct context shares.
+int liveTextures(TickedBook &_book)
+{
+    _book.makeCurrent();
+    int iCount = 0;
+    for (GLuint i = 1; i < kTextureNames; ++i)
+        iCount += glIsTexture(i) ? 1 : 0;
+    _book.doneCurrent();
+    return iCount;
+}
+
+// Contexts that the view made beside the one Qt gives it.
+int ownContexts(const QWidget &_view)
+{
+    return _view.findChildren<QOpenGLContext *>().size();
+}
+
+// Where two frames of one size differ: how many pixels, where, and by how much at most.
+QString difference(const QImage &_a, const QImage &_b)
+{
+    if (_a.size() != _b.size())
+        return QString("sizes %1x%2 and %3x%4")
+            .arg(_a.width())
+            .arg(_a.height())
+            .arg(_b.width())
+            .arg(_b.height());
+    int iPixels = 0;
+    int iMost = 0;
+    QRect area;
+    for (int y = 0; y < _a.height(); ++y)
+        for (int x = 0; x < _a.width(); ++x) {
+            const QRgb a = _a.pixel(x, y);
+            const QRgb b = _b.pixel(x, y);
+            const int iBy = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+            if (iBy == 0)
+                continue;
+            ++iPixels;
+            iMost = std::max(iMost, iBy);
+            area |= QRect(x, y, 1, 1);
+        }
+    return QString("%1 pixels in (%2,%3 %4x%5), by %6 at most")
+        .arg(iPixels)
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height())
+        .arg(iMost);
+}
+
+// Whether two frames differ in no more than _iPerMille of a thousand pixels; says where they
+// differ otherwise.
+bool sameFrames(const QImage &_direct, const QImage &_other, const int &_iPerMille,
+                const int &_iTick, const char *_pWhat)
+{
+    const bool bSameSize = _direct.size() == _other.size();
+    int iPixels = 0;
+    for (int y = 0; bSameSize && y < _direct.height(); ++y)
+        for (int x = 0; x < _direct.width(); ++x) {
+            const QRgb a = _direct.pixel(x, y);
+            const QRgb b = _other.pixel(x, y);
+            const int iBy = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+            iPixels += iBy > 0 ? 1 : 0;
+        }
+    if (bSameSize && iPixels * 1000 <= _iPerMille * _direct.width() * _direct.height())
+        return true;
+    const QString sName = QString("directframes-%1-%2").arg(_iTick).arg(_pWhat);
+    Screenshot::save(_direct, sName + "-direct");
+    Screenshot::save(_other, sName + "-other");
+    qWarning("tick %d, %s: %s", _iTick, _pWhat, qPrintable(difference(_direct, _other)));
+    return false;
+}
+
+struct Run {
+    // Per tick: whether it drew, the window's pixels as the X server holds them, the last
+    // frame as drawn, and whether that went straight to the window.
+    QVector<bool> vecDrawn;
+    QVector<QImage> vecFrames;
+    QVector<QImage> vecRendered;
+    QVector<bool> vecDirect;
+};
+
+using Setup = std::function<void(QtBook &)>;
+// Done to the shown window before one of the ticks; returns once Qt has drawn it again.
+using Action = std::function<bool(QtBook &)>;
+
+const QRect kGeometry(0, 0, 320, 240);
+
+Run runTicks(const bool &_bDirect, const Setup &_setup, const int &_iActionAt,
+             const Action &_action, const int &_iTicks, XHarness &_x)
+{
+    Run run;
+    TickedBook book(_bDirect);
+    _setup(book);
+    if (!showAt(book, kGeometry))
+        return run;
+    for (int i = 0; i < _iTicks; ++i) {
+        // The frame that Qt draws at once for the change is the tick's.
+        const bool bDrawn = (i == _iActionAt) ? _action(book) : book.tick();
+        run.vecDrawn << bDrawn;
+        run.vecFrames << _x.grabScreen(book.geometry()).convertToFormat(QImage::Format_RGB32);
+        run.vecRendered << book.rendered();
+        run.vecDirect << book.wasDirect();
+    }
+    alignFrameCount(book);
+    return run;
+}
+
+bool resize(QtBook &_book)
+{
+    QSignalSpy spyDrawn(&_book, SIGNAL(drawEvent()));
+    _book.resize(400, 300);
+    if (!spyDrawn.wait(kPaintWaitMs))
+        return false;
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    return true;
+}
+
+bool hideAndShow(QtBook &_book)
+{
+    _book.hide();
+    QCoreApplication::processEvents();
+    return showAt(_book, kGeometry);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Action)
+
+class TestDirectFrames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void framesMatchComposition_data();
+    void framesMatchComposition();
+    void hideAndShowKeepOneSet();
+    void windowsThatDrawDirect();
+
+private:
+    XHarness x;
+};
+
+void TestDirectFrames::initTestCase()
+{
+    QVERIFY(x.isValid());
+}
+
+void TestDirectFrames::framesMatchComposition_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<int>("iActionAt");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("iTicks");
+    QTest::addColumn<bool>("bStillTicks");
+    const Setup plain = [](QtBook &) {};
+    const Action none = [](QtBook &) { return false; };
+    // A turn, its ten flip frames and the rest after them, at the shortest time per turn.
+    const int iTurn = SaverSettings::kMinSecondsPerTurn * 25;
+    const int iFlip = iTurn + 15;
+    QTest::newRow("flip") << plain << -1 << none << iFlip << true;
+    QTest::newRow("stereo flip") << Setup([](QtBook &_book) { _book.setStereo(true); }) << -1
+                                 << none << iFlip << true;
+    QTest::newRow("turning scene")
+        << Setup([](QtBook &_book) { _book.setTurning(true); }) << -1 << none << 30 << false;
+    QTest::newRow("resized mid-flip") << plain << iTurn + 4 << Action(resize) << iFlip << true;
+    QTest::newRow("shown again mid-flip")
+        << plain << iTurn + 4 << Action(hideAndShow) << iFlip << true;
+}
+
+void TestDirectFrames::framesMatchComposition()
+{
+    QFETCH(Setup, setup);
+    QFETCH(int, iActionAt);
+    QFETCH(Action, action);
+    QFETCH(int, iTicks);
+    QFETCH(bool, bStillTicks);
+    const Run composed = runTicks(false, setup, iActionAt, action, iTicks, x);
+    const Run direct = runTicks(true, setup, iActionAt, action, iTicks, x);
+    QCOMPARE(direct.vecFrames.size(), iTicks);
+    QCOMPARE(composed.vecFrames.size(), iTicks);
+    // Still ticks draw nothing either way, and the same ones.
+    QCOMPARE(direct.vecDrawn, composed.vecDrawn);
+    QCOMPARE(direct.vecDrawn.contains(false), bStillTicks);
+    int iChanges = 0;
+    for (int i = 0; i < iTicks; ++i) {
+        // The same frame is drawn either way. Drawn into the window's pixel format (BGRX on
+        // X11) instead of the widget's framebuffer object (RGBA), llvmpipe rounds an odd
+        // filtered texel by one step, and may fill an odd pixel on an edge otherwise.
+        QVERIFY(sameFrames(direct.vecRendered[i], composed.vecRendered[i], 1, i, "drawn"));
+        // The window shows exactly what was drawn in it.
+        if (direct.vecDirect[i])
+            QVERIFY(sameFrames(direct.vecFrames[i], direct.vecRendered[i], 0, i, "shown"));
+        // What Qt's composition shows is what the widget drew, so the same holds on screen.
+        QVERIFY(sameFrames(direct.vecFrames[i], composed.vecFrames[i], 1, i, "composed"));
+        iChanges += (i > 0 && direct.vecFrames[i] != direct.vecFrames[i - 1]) ? 1 : 0;
+    }
+    // The flip was on screen, not one frame shown throughout.
+    QVERIFY2(iChanges >= 8, qPrintable(QString("%1 changes of frame").arg(iChanges)));
+    Screenshot::save(direct.vecFrames[iTicks - 10],
+                     QString("directframes-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+}
+
+void TestDirectFrames::hideAndShowKeepOneSet()
+{
+    TickedBook book(true);
+    // Every tick draws.
+    book.setTurning(true);
+    QVERIFY(showAt(book, kGeometry));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(book.tick());
+    QVERIFY(book.wasDirect());
+    QVERIFY(book.drewInOwnContext());
+    QOpenGLContext *const pContext = book.context();
+    // Two leaves of front, back and under page at most.
+    const int iMaxTextures = 6;
+    QVERIFY(liveTextures(book) > 0);
+    for (int iCycle = 0; iCycle < 5; ++iCycle) {
+        QVERIFY(hideAndShow(book));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(book.tick());
+        QVERIFY(book.wasDirect());
+        // One context throughout, the view's, and the textures of one book.
+        QCOMPARE(book.context(), pContext);
+        QVERIFY(book.drewInOwnContext());
+        QCOMPARE(ownContexts(book), 0);
+        QVERIFY(liveTextures(book) <= iMaxTextures);
+    }
+    alignFrameCount(book);
+}
+
+void TestDirectFrames::windowsThatDrawDirect()
+{
+    Pavona1F saver;
+    QVERIFY(saver.hasDirectFrames());
+    // Another screen's book, here on the same screen.
+    ScreenCoverBook cover(QGuiApplication::primaryScreen(), saver, saver.saverSettings(), 2);
+    QVERIFY(cover.hasDirectFrames());
+    const xcb_window_t host = x.createHost(QRect(0, 0, 200, 150));
+    Pavona2F preview(host);
+    QVERIFY(preview.isInHost());
+    QVERIFY(preview.hasDirectFrames());
+    // The dialog's preview lies under labels that only Qt's composition keeps on top.
+    Pavona3F dialog;
+    QVERIFY(dialog.findChild<QtBook *>());
+    QVERIFY(!dialog.findChild<QtBook *>()->hasDirectFrames());
+    x.destroyWindow(host);
+}
+
+QTEST_MAIN(TestDirectFrames)
+#include "tst_directframes.moc"

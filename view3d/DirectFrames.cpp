@@ -1,0 +1,88 @@
+#include "DirectFrames.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kDepthBits = 24;
+} // namespace
+
+DirectFrames::DirectFrames(QOpenGLWidget &_view) : QObject(&_view), view(_view)
+{
+    if (!view.testAttribute(Qt::WA_WState_Created))
+        prepareFormats();
+}
+
+void DirectFrames::prepareFormats()
+{
+    // The frames drawn in the window need a depth buffer there, which Qt's composition does
+    // not; and the view's context must fit the window's drawable, so both take one format.
+    // A widget's window takes the default format when it is made: it is made now, and the
+    // default is left as it was.
+    const QSurfaceFormat formatDefault = QSurfaceFormat::defaultFormat();
+    QSurfaceFormat formatWindow = view.format();
+    formatWindow.setDepthBufferSize(std::max(formatWindow.depthBufferSize(), kDepthBits));
+    view.setFormat(formatWindow);
+    QSurfaceFormat::setDefaultFormat(formatWindow);
+    view.winId();
+    QSurfaceFormat::setDefaultFormat(formatDefault);
+}
+
+QWindow *DirectFrames::drawableWindow() const
+{
+    // The view must be its window's only content, so the window is its own.
+    if (!view.isWindow() || !view.isVisible())
+        return nullptr;
+    QWindow *pWindow = view.windowHandle();
+    if (!pWindow || !pWindow->isExposed() || !pWindow->supportsOpenGL())
+        return nullptr;
+    return pWindow;
+}
+
+bool DirectFrames::hasDepth()
+{
+    GLint iDepthBits = 0;
+    QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_DEPTH_BITS, &iDepthBits);
+    return iDepthBits > 0;
+}
+
+bool DirectFrames::present(const std::function<void()> &_draw)
+{
+    if (bRefused)
+        return false;
+    QWindow *pWindow = drawableWindow();
+    QOpenGLContext *pContext = view.context();
+    // Before Qt's first paint the view has no context, nor its state.
+    if (!pWindow || !pContext || !pContext->isValid())
+        return false;
+    if (!pContext->makeCurrent(pWindow)) {
+        // Not this context's kind of drawable: Qt's path draws from now on.
+        bRefused = true;
+        return false;
+    }
+    QOpenGLFunctions &gl = *pContext->functions();
+    if (!bDepthChecked) {
+        bDepthChecked = true;
+        bRefused = !hasDepth();
+    }
+    if (bRefused) {
+        pContext->doneCurrent();
+        return false;
+    }
+    // The view's framebuffer object stays bound between its paints; the view binds it again
+    // whenever it makes its context current.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, pContext->defaultFramebufferObject());
+    const qreal dRatio = pWindow->devicePixelRatio();
+    gl.glViewport(0, 0, qRound(pWindow->width() * dRatio), qRound(pWindow->height() * dRatio));
+    _draw();
+    pContext->swapBuffers(pWindow);
+    // Nothing stays current on the window between frames: the window may go at any time.
+    pContext->doneCurrent();
+    return true;
+}
