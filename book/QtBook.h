@@ -56,6 +56,9 @@ protected:
     // Refills the one page image for page _iPage, reading the folder there and then (for
     // tests and measurements; the running book never waits so); valid until the next call.
     QImage *pageImage(const int &_iPage);
+    // Whether the background has looked at everything asked of it (for tests, which must not
+    // outrun a decoding on a busy machine; the running book never waits so).
+    bool isPrefetchIdle() const { return pPrefetcher->isIdle(); }
     bool isNextFrameStill() const override;
     void countStillFrame() override;
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QTest>
 
 #include <limits>
 
@@ -43,6 +44,11 @@ BookProbe::BookProbe(const QSize &_size)
     // Frames come only from nextFrame(), so the test knows which frame it looks at.
     findChild<QTimer *>()->stop();
     resize(_size);
+}
+
+bool BookProbe::waitForPictures()
+{
+    return QTest::qWaitFor([this] { return isPrefetchIdle(); }, 30000);
 }
 
 QImage BookProbe::nextFrame()

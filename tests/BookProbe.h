@@ -18,7 +18,12 @@ public:
 
     explicit BookProbe(const QSize &_size = QSize(400, 400));
 
+    using QtBook::isPrefetchIdle;
     using QtBook::pageImage;
+
+    // Waits until the background has made what was asked of it, 30 s at most: on a busy
+    // machine a decoding takes its time. False when it has not.
+    bool waitForPictures();
 
     // Renders the next frame and returns it.
     QImage nextFrame();
