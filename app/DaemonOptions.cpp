@@ -114,8 +114,11 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
     parser.addOptions({{kRoot, "Draw into the daemon's window, or full screen."},
                        {kWindowId, "Draw a preview into this window.", "id"},
                        {kFolder, "The picture folder for this run.", "dir"}});
-    for (const SaverSettings::Row &row : SaverSettings::rows())
+    for (const SaverSettings::Row &row : SaverSettings::rows()) {
         parser.addOption(settingOption(row));
+        if (!row.sOptionOff.isEmpty())
+            parser.addOption(QCommandLineOption(row.sOptionOff, row.sLabel));
+    }
     if (!parser.parse(_listArguments)) {
         sError = parseError(parser, _listArguments);
         return false;
@@ -136,6 +139,14 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
 bool DaemonOptions::takeSettings(const QCommandLineParser &_parser)
 {
     for (const SaverSettings::Row &row : SaverSettings::rows()) {
+        // Of an option and its opposite, the one given last wins, as a daemon's panel may
+        // write either.
+        if (!row.sOptionOff.isEmpty() && _parser.isSet(row.sOptionOff) &&
+            (!_parser.isSet(row.sOption) || _parser.optionNames().lastIndexOf(row.sOptionOff) >
+                                                _parser.optionNames().lastIndexOf(row.sOption))) {
+            vSettings.emplace_back(&row, 0);
+            continue;
+        }
         if (!_parser.isSet(row.sOption))
             continue;
         if (!row.optionTakesValue()) {

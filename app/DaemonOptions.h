@@ -13,7 +13,8 @@ class QCommandLineParser;
 // The command line of the Linux screen-saver daemons: "--root" (draw into the daemon's
 // window, named by XSCREENSAVER_WINDOW, or full screen without it), "--window-id ID" (a
 // preview, as "/p ID"), "--folder DIR" (the picture folder for this run) and one option for
-// each of SaverSettings::rows() ("--shuffle", "--seconds N", ...), which win over the settings
+// each of SaverSettings::rows() ("--shuffle", "--seconds N", ...), with its opposite for a flag
+// ("--no-shuffle", "--no-subfolders", ...), which win over the settings
 // file for this run and are never written. Single-dash forms ("-root", "-window-id",
 // "-folder", ...) are accepted as the daemons write them.
 

@@ -25,6 +25,7 @@ Row flagRow(const QString &_sKey, const QString &_sOption, const QString &_sLabe
     Row row;
     row.sKey = _sKey;
     row.sOption = _sOption;
+    row.sOptionOff = "no-" + _sOption;
     row.sLabel = _sLabel;
     row.get = _get;
     row.set = _set;
@@ -42,6 +43,7 @@ std::vector<Row> makeRows()
     order.sKey = "Order";
     order.sOption = "shuffle";
     order.iOptionChoice = int(SaverSettings::Order::Shuffle);
+    order.sOptionOff = "no-shuffle";
     order.sLabel = "Order:";
     order.kind = Row::Kind::Choice;
     order.vChoices = {{"name", "By name"}, {"shuffle", "Shuffled"}};

@@ -51,6 +51,10 @@ struct SaverSettings {
         // For a choice whose option is a flag (as "--shuffle"): the choice that it picks; -1
         // when the option takes the choice's value.
         int iOptionChoice = -1;
+        // For an option that is a flag: the option that gives the other value for the run
+        // ("--no-subfolders" gives false, "--no-shuffle" the first choice), so that a run can
+        // set either against the file; empty for an option that takes a value.
+        QString sOptionOff;
         // The dialog's text: a check box's own, else the label before the field.
         QString sLabel;
         Kind kind = Kind::Flag;
