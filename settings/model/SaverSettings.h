@@ -68,6 +68,9 @@ struct SaverSettings {
         // The value that _sText writes; none when it is misspelt or out of bounds. Case and
         // the blanks around it are ignored.
         std::optional<int> valueOf(const QString &_sText) const;
+        // For a number: the nearest bound, when _sText is a whole number beyond the bounds;
+        // none otherwise.
+        std::optional<int> nearestBoundOf(const QString &_sText) const;
         // The text that writes _iValue.
         QString textOf(const int &_iValue) const;
         // Whether the option takes a value, as "--seconds N", rather than being a flag.
