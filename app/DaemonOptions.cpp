@@ -80,6 +80,25 @@ bool DaemonOptions::isDaemonCommandLine(const QStringList &_listArguments)
     return false;
 }
 
+QString DaemonOptions::strayOptionError(const QStringList &_listArguments)
+{
+    if (_listArguments.size() < 2 || isDaemonCommandLine(_listArguments))
+        return QString();
+    const QString sFirst = _listArguments.at(1);
+    const QString sName = QString(sFirst.section('=', 0, 0)).remove(QRegularExpression("^-+"));
+    bool bSetting = false;
+    for (const SaverSettings::Row &row : SaverSettings::rows())
+        bSetting = bSetting || sName == row.sOption || sName == row.sOptionOff;
+    if (!sFirst.startsWith("--") && !(sFirst.startsWith('-') && bSetting))
+        return QString();
+    // Named as the daemons' own reading names it: unknown, or lacking its value.
+    DaemonOptions options;
+    if (!options.parse(_listArguments, QString()))
+        return options.error();
+    return QString("\"%1\" needs \"--root\" or \"--window-id\" before it")
+        .arg(sFirst.section('=', 0, 0));
+}
+
 quint32 DaemonOptions::windowId(const QString &_sText)
 {
     // Digits alone: the number conversion by itself also takes a sign, blanks and a second

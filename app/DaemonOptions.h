@@ -25,6 +25,12 @@ public:
     // Every other command line keeps its own meaning.
     static bool isDaemonCommandLine(const QStringList &_listArguments);
 
+    // One line saying what is wrong when the command line starts with an option that is no
+    // mode: any "--" option, or a setting's option with one dash, given without "--root" or
+    // "--window-id" before it. Empty for every other command line, which keeps its meaning
+    // (the Windows modes, and the dialog for "/c", "/p:123", "-s" and the like).
+    static QString strayOptionError(const QStringList &_listArguments);
+
     // Reads the options and, for "--root", the daemon's window variable. False, with a
     // one-line reason, when an option is unknown or lacks its value.
     bool parse(const QStringList &_listArguments, const QString &_sEnvironmentWindow);

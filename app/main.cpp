@@ -126,6 +126,12 @@ int main(int argc, char *argv[])
 #ifndef Q_OS_WIN
     if (DaemonOptions::isDaemonCommandLine(listArguments))
         return runForDaemon(listArguments);
+    // A setting's option alone is no mode; opening the dialog would hide the mistake.
+    const QString sStray = DaemonOptions::strayOptionError(listArguments);
+    if (!sStray.isEmpty()) {
+        std::fprintf(stderr, "Pavona: %s\n", qPrintable(sStray));
+        return 1;
+    }
 #endif
 
     if (sMode == "/s")
