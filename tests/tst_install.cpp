@@ -241,6 +241,7 @@ private slots:
     void xscreensaverList();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
+    void xscreensaverPassesSettings_data();
     void xscreensaverPassesSettings();
     void mateRunsIt();
 
@@ -592,11 +593,24 @@ void TestInstall::xscreensaverOnTwoScreens()
     runUnderXscreensaver(2);
 }
 
+void TestInstall::xscreensaverPassesSettings_data()
+{
+    QTest::addColumn<QByteArray>("sOptions");
+    // Every choice of xscreensaver's settings for Pavona but "as in Pavona's settings", which
+    // passes nothing (xscreensaverRunsIt), as they write it after "--root".
+    QTest::newRow("on") << QByteArray(" --subfolders --shuffle --fit whole --all-formats "
+                                      "--all-screens --seconds 2");
+    QTest::newRow("off") << QByteArray(" --no-subfolders --no-shuffle --fit fill "
+                                       "--no-all-formats --no-all-screens --seconds 3600");
+    QTest::newRow("typed seconds") << QByteArray(" --fit stretch --seconds 10");
+}
+
 // The settings' options as xscreensaver's settings for Pavona write them: they reach the saver,
 // which takes them and shows its pictures.
 void TestInstall::xscreensaverPassesSettings()
 {
-    runUnderXscreensaver(1, " --shuffle --seconds 2 --fit whole");
+    QFETCH(QByteArray, sOptions);
+    runUnderXscreensaver(1, sOptions);
 }
 
 void TestInstall::runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions)
