@@ -24,8 +24,10 @@ namespace
 
 const QString kProgram = "usr/libexec/xscreensaver/pavona";
 constexpr int kStartTimeoutMs = 30000;
-// xscreensaver ends the saver on unblank; two seconds on an idle machine, more on a busy one.
-constexpr int kEndTimeoutMs = 6000;
+// xscreensaver ends the saver on unblank: within a second on an idle machine, and 8.5 s for
+// two savers beside two busy loops on two cores. The test asks that it ends; how fast is the
+// benchmarks' to measure.
+constexpr int kEndTimeoutMs = 30000;
 
 // The commands that the manual page and the README give to add Pavona to a user's list of
 // xscreensaver savers and to take it out again.
