@@ -34,6 +34,9 @@ QString settingOptions()
                                    ? QString("N (%1 to %2)").arg(row.iMin).arg(row.iMax)
                                    : row.optionValueName();
         sLines += QString("  %1%2=%3\n").arg(sOption, -28).arg(row.sKey, sValue);
+        if (!row.sOptionOff.isEmpty())
+            sLines +=
+                QString("  %1%2=%3\n").arg("--" + row.sOptionOff, -28).arg(row.sKey, row.textOf(0));
     }
     return sLines;
 }

@@ -80,6 +80,25 @@ bool DaemonOptions::isDaemonCommandLine(const QStringList &_listArguments)
     return false;
 }
 
+QString DaemonOptions::strayOptionError(const QStringList &_listArguments)
+{
+    if (_listArguments.size() < 2 || isDaemonCommandLine(_listArguments))
+        return QString();
+    const QString sFirst = _listArguments.at(1);
+    const QString sName = QString(sFirst.section('=', 0, 0)).remove(QRegularExpression("^-+"));
+    bool bSetting = false;
+    for (const SaverSettings::Row &row : SaverSettings::rows())
+        bSetting = bSetting || sName == row.sOption || sName == row.sOptionOff;
+    if (!sFirst.startsWith("--") && !(sFirst.startsWith('-') && bSetting))
+        return QString();
+    // Named as the daemons' own reading names it: unknown, or lacking its value.
+    DaemonOptions options;
+    if (!options.parse(_listArguments, QString()))
+        return options.error();
+    return QString("\"%1\" needs \"--root\" or \"--window-id\" before it")
+        .arg(sFirst.section('=', 0, 0));
+}
+
 quint32 DaemonOptions::windowId(const QString &_sText)
 {
     // Digits alone: the number conversion by itself also takes a sign, blanks and a second
@@ -114,8 +133,11 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
     parser.addOptions({{kRoot, "Draw into the daemon's window, or full screen."},
                        {kWindowId, "Draw a preview into this window.", "id"},
                        {kFolder, "The picture folder for this run.", "dir"}});
-    for (const SaverSettings::Row &row : SaverSettings::rows())
+    for (const SaverSettings::Row &row : SaverSettings::rows()) {
         parser.addOption(settingOption(row));
+        if (!row.sOptionOff.isEmpty())
+            parser.addOption(QCommandLineOption(row.sOptionOff, row.sLabel));
+    }
     if (!parser.parse(_listArguments)) {
         sError = parseError(parser, _listArguments);
         return false;
@@ -136,6 +158,14 @@ bool DaemonOptions::parse(const QStringList &_listArguments, const QString &_sEn
 bool DaemonOptions::takeSettings(const QCommandLineParser &_parser)
 {
     for (const SaverSettings::Row &row : SaverSettings::rows()) {
+        // Of an option and its opposite, the one given last wins, as a daemon's panel may
+        // write either.
+        if (!row.sOptionOff.isEmpty() && _parser.isSet(row.sOptionOff) &&
+            (!_parser.isSet(row.sOption) || _parser.optionNames().lastIndexOf(row.sOptionOff) >
+                                                _parser.optionNames().lastIndexOf(row.sOption))) {
+            vSettings.emplace_back(&row, 0);
+            continue;
+        }
         if (!_parser.isSet(row.sOption))
             continue;
         if (!row.optionTakesValue()) {

@@ -13,7 +13,8 @@ class QCommandLineParser;
 // The command line of the Linux screen-saver daemons: "--root" (draw into the daemon's
 // window, named by XSCREENSAVER_WINDOW, or full screen without it), "--window-id ID" (a
 // preview, as "/p ID"), "--folder DIR" (the picture folder for this run) and one option for
-// each of SaverSettings::rows() ("--shuffle", "--seconds N", ...), which win over the settings
+// each of SaverSettings::rows() ("--shuffle", "--seconds N", ...), with its opposite for a flag
+// ("--no-shuffle", "--no-subfolders", ...), which win over the settings
 // file for this run and are never written. Single-dash forms ("-root", "-window-id",
 // "-folder", ...) are accepted as the daemons write them.
 
@@ -23,6 +24,12 @@ public:
     // Whether the command line is a daemon's: its first argument is one of these options.
     // Every other command line keeps its own meaning.
     static bool isDaemonCommandLine(const QStringList &_listArguments);
+
+    // One line saying what is wrong when the command line starts with an option that is no
+    // mode: any "--" option, or a setting's option with one dash, given without "--root" or
+    // "--window-id" before it. Empty for every other command line, which keeps its meaning
+    // (the Windows modes, and the dialog for "/c", "/p:123", "-s" and the like).
+    static QString strayOptionError(const QStringList &_listArguments);
 
     // Reads the options and, for "--root", the daemon's window variable. False, with a
     // one-line reason, when an option is unknown or lacks its value.

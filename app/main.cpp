@@ -118,6 +118,14 @@ int main(int argc, char *argv[])
     const QString sMode = argc >= 2 ? listArguments.at(1).toLower() : QString();
     if (SaverPlatform::hasSaverDaemons() && DaemonOptions::isDaemonCommandLine(listArguments))
         return runForDaemon(listArguments);
+    // A setting's option alone is no mode; opening the dialog would hide the mistake.
+    const QString sStray = SaverPlatform::hasSaverDaemons()
+                               ? DaemonOptions::strayOptionError(listArguments)
+                               : QString();
+    if (!sStray.isEmpty()) {
+        std::fprintf(stderr, "Pavona: %s\n", qPrintable(sStray));
+        return 1;
+    }
 
     if (sMode == "/s")
         return runFullScreen();

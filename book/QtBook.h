@@ -58,6 +58,9 @@ protected:
     void initializeGL() override;
     void resizeEvent(QResizeEvent *_pEvent) override;
     void drawScene() override;
+    // Whether the background has looked at everything asked of it (for tests, which must not
+    // outrun a decoding on a busy machine; the running book never waits so).
+    bool isPrefetchIdle() const { return pPrefetcher->isIdle(); }
     bool isNextFrameStill() const override;
     void countStillFrame() override;
     void releaseGL() override;

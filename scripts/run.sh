@@ -1,10 +1,12 @@
 #!/bin/bash
-# Installs what is missing, builds, and runs the saver full screen. Without a display it
-# runs under Xvfb for a few page turns and leaves screenshots in build/.
+# Installs what is missing, builds the saver alone (not the tests or benchmarks), and runs it
+# full screen. Without a display it runs under Xvfb for a few page turns and leaves
+# screenshots in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh run
-scripts/build.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target Pavona
 if [ -n "${DISPLAY:-}" ]; then
     exec build/Pavona.scr /s
 fi

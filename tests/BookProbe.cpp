@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QTest>
 
 #include <limits>
 
@@ -61,6 +62,11 @@ QImage BookProbe::pageImage(const int &_iPage) const
     const QImage picture =
         file.isValid() ? PicturePrefetcher::decode(file.path(), source) : QImage();
     return picture.isNull() ? QtBook::numberedPage(_iPage) : picture;
+}
+
+bool BookProbe::waitForPictures()
+{
+    return QTest::qWaitFor([this] { return isPrefetchIdle(); }, 30000);
 }
 
 QImage BookProbe::nextFrame()

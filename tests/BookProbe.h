@@ -21,6 +21,11 @@ public:
     // The page image for page _iPage, read from the folder there and then; the running book
     // never waits so.
     QImage pageImage(const int &_iPage) const;
+    using QtBook::isPrefetchIdle;
+
+    // Waits until the background has made what was asked of it, 30 s at most: on a busy
+    // machine a decoding takes its time. False when it has not.
+    bool waitForPictures();
 
     // Renders the next frame and returns it.
     QImage nextFrame();

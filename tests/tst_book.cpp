@@ -1,6 +1,7 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
 #include "MessageLog.h"
+#include "PageInk.h"
 #include "PictureFixtures.h"
 #include "RunsAlone.h"
 #include "Screenshot.h"
@@ -543,17 +544,14 @@ void TestBook::pageFollowsViewSize()
     book.nextFrame();
     const QImage page = book.pageImage(7);
     QCOMPARE(page.size(), sizePage);
+    // The number stands where it stands on a page of 500 x 750 and is as heavy there, in
+    // whichever face draws it: a face's hinting shapes its glyphs differently at each size.
     const QImage seen = page.scaled(500, 750, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage reference = BookProbe::numberedPage(7, book.logicalDpiY());
-    int iInk = 0;
-    int iDiffering = 0;
-    for (int y = 2; y < 748; ++y)
-        for (int x = 2; x < 498; ++x) {
-            iInk += qGray(reference.pixel(x, y)) < 128;
-            iDiffering += (qGray(seen.pixel(x, y)) < 128) != (qGray(reference.pixel(x, y)) < 128);
-        }
-    QVERIFY2(iDiffering <= iInk / 50,
-             qPrintable(QString("%1 of %2 ink pixels differ").arg(iDiffering).arg(iInk)));
+    const PageInk inkSeen = PageInk::of(seen);
+    const PageInk inkReference = PageInk::of(BookProbe::numberedPage(7, book.logicalDpiY()));
+    QVERIFY2(inkSeen.isLike(inkReference, QSize(500, 750)),
+             qPrintable(
+                 QString("seen %1, expected %2").arg(inkSeen.describe(), inkReference.describe())));
     // The outline along the top and the left, as wide as it looks on a page of 500 x 750.
     const int iOutline = sizePage.height() / 750;
     QCOMPARE(qGray(page.pixel(sizePage.width() / 2, 0)), 0);

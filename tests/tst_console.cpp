@@ -69,11 +69,14 @@ void TestConsole::answersWithoutDisplay_data()
                                 "--window-id ID",
                                 "--folder DIR",
                                 "--subfolders                Subfolders=true",
+                                "--no-subfolders             Subfolders=false",
                                 "--shuffle                   Order=shuffle",
+                                "--no-shuffle                Order=name",
                                 "--seconds N                 SecondsPerTurn=N (2 to 3600)",
                                 "--fit stretch|whole|fill    Fit=stretch|whole|fill",
                                 "--all-formats               AllFormats=true",
                                 "--all-screens               AllScreens=true",
+                                "--no-all-screens            AllScreens=false",
                                 "/s",
                                 "/p ID",
                                 "--add-to-xscreensaver",
@@ -123,6 +126,19 @@ void TestConsole::daemonOptionErrors_data()
         << QByteArray("Pavona: unknown option \"--speed\"\n");
     QTest::newRow("missing value") << QStringList{"--root", "--window-id"}
                                    << QByteArray("Pavona: missing value after \"--window-id\"\n");
+    // Without a mode before them: no dialog that hides the mistake.
+    const QByteArray sNeedsMode("Pavona: \"%1\" needs \"--root\" or \"--window-id\" before it\n");
+    QTest::newRow("a setting alone")
+        << QStringList{"--subfolders"} << QByteArray(sNeedsMode).replace("%1", "--subfolders");
+    QTest::newRow("a setting's opposite alone")
+        << QStringList{"--no-shuffle"} << QByteArray(sNeedsMode).replace("%1", "--no-shuffle");
+    QTest::newRow("a setting with its value, one dash")
+        << QStringList{"-seconds=10", "--fit", "whole"}
+        << QByteArray(sNeedsMode).replace("%1", "-seconds");
+    QTest::newRow("an unknown option alone")
+        << QStringList{"--bogus"} << QByteArray("Pavona: unknown option \"--bogus\"\n");
+    QTest::newRow("a setting lacking its value alone")
+        << QStringList{"--seconds"} << QByteArray("Pavona: missing value after \"--seconds\"\n");
 }
 
 void TestConsole::daemonOptionErrors()

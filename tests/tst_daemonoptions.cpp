@@ -133,6 +133,16 @@ void TestDaemonOptions::settingOptions_data()
         << QStringList{"--folder", "/run/folder", "--subfolders", "--seconds", "4"}
         << "FilePath=/run/folder Subfolders=true Order=shuffle SecondsPerTurn=4 Fit=stretch "
            "AllFormats=false AllScreens=false";
+    // xscreensaver's settings pass a flag's opposite for "off"; of the two, the last wins.
+    QTest::newRow("opposites after their flags")
+        << QStringList{"--root",        "--subfolders",     "--no-subfolders",
+                       "--all-formats", "--no-all-formats", "--no-shuffle"}
+        << "FilePath=/file/folder Subfolders=false Order=name SecondsPerTurn=30 Fit=stretch "
+           "AllFormats=false AllScreens=false";
+    QTest::newRow("flags after their opposites, single dash")
+        << QStringList{"-root", "-no-all-screens", "-all-screens", "-no-shuffle", "-shuffle"}
+        << "FilePath=/file/folder Subfolders=false Order=shuffle SecondsPerTurn=30 Fit=stretch "
+           "AllFormats=false AllScreens=true";
     QTest::newRow("a value's case") << QStringList{"--root", "--fit", "WHOLE"}
                                     << "FilePath=/file/folder Subfolders=false Order=shuffle "
                                        "SecondsPerTurn=30 Fit=whole AllFormats=false "
@@ -175,31 +185,56 @@ void TestDaemonOptions::settingsDocumented()
     DaemonOptions options;
     QVERIFY2(options.parse(listArguments, QString()), qPrintable(options.error()));
 
+    // xscreensaver's settings: a number typed into a text field, any whole number (its
+    // spin button steps and snaps by a hundredth of a range over 500); a choice of the options
+    // on and off otherwise, each row first left as in Pavona's settings.
     QStringList listXml;
+    const QString sOptionOff = row.sOptionOff.isEmpty() ? QString() : "--" + row.sOptionOff;
     if (row.kind == SaverSettings::Row::Kind::Number)
-        listXml << QString("arg=\"%1 %\"").arg(sOption)
-                << QString("low=\"%1\" high=\"%2\" default=\"%3\"")
-                       .arg(row.iMin)
-                       .arg(row.iMax)
-                       .arg(row.defaultValue());
+        listXml << QString("<string id=\"%1\"").arg(row.sOption)
+                << QString("arg=\"%1 %\"").arg(sOption);
     else if (row.optionTakesValue())
         for (const QString &sValue : row.choiceValues())
             listXml << QString("arg-set=\"%1 %2\"").arg(sOption, sValue);
     else
-        listXml << QString("arg-set=\"%1\"").arg(sOption);
+        listXml << QString("arg-set=\"%1\"").arg(sOption)
+                << QString("arg-set=\"%1\"").arg(sOptionOff);
     const QString sXml = read("resources/linux/pavona.xml");
     for (const QString &sText : listXml)
         QVERIFY2(sXml.contains(sText), qPrintable(sText + " is not in pavona.xml"));
+    if (row.kind != SaverSettings::Row::Kind::Number) {
+        // The choice that holds the option starts with one that passes nothing.
+        static const QRegularExpression kSelect("<select [^>]*>\\s*<option ([^>]*)/>(.*?)</select>",
+                                                QRegularExpression::DotMatchesEverythingOption);
+        bool bFound = false;
+        for (auto select = kSelect.globalMatch(sXml); select.hasNext();) {
+            const QRegularExpressionMatch match = select.next();
+            if (!match.captured(2).contains("arg-set=\"" + sOption))
+                continue;
+            bFound = true;
+            QVERIFY2(!match.captured(1).contains("arg-set") &&
+                         match.captured(1).contains("as in Pavona's settings\""),
+                     qPrintable(match.captured(1)));
+        }
+        QVERIFY2(bFound, qPrintable(sOption + " is in no choice of pavona.xml"));
+    }
 
     const QString sMan = read("resources/linux/pavona.6");
-    const QString sManOption = QString(sOption).replace("-", "\\-");
-    QVERIFY2(sMan.contains(sManOption), qPrintable(sOption + " is not in the man page"));
+    for (const QString &sGiven : {sOption, sOptionOff}) {
+        if (sGiven.isEmpty())
+            continue;
+        const QString sManOption = QString(sGiven).replace("-", "\\-");
+        QVERIFY2(sMan.contains(sManOption), qPrintable(sGiven + " is not in the man page"));
+    }
     QVERIFY2(sMan.contains(".BR " + row.sKey + " = "),
              qPrintable(row.sKey + " is not in the man page"));
     const QString sReadme = read("README.md");
     QVERIFY2(sReadme.contains("| `" + row.sKey + "` |"),
              qPrintable(row.sKey + " is not in the README"));
     QVERIFY2(sReadme.contains("`" + sOption), qPrintable(sOption + " is not in the README"));
+    if (!sOptionOff.isEmpty())
+        QVERIFY2(sReadme.contains("`" + sOptionOff),
+                 qPrintable(sOptionOff + " is not in the README"));
 }
 
 // A value that is misspelt or out of bounds is said, as an unknown option is.

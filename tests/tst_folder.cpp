@@ -45,12 +45,19 @@ bool showStill(QtBook &_book)
     return true;
 }
 
-// Renders frames until the book has drawn _iFrame of them; returns the last one.
-QImage renderUntilFrame(QtBook &_book, QSignalSpy &_frames, const int &_iFrame)
+// Renders frames until the book has drawn _iFrame of them; returns the last one. Before a
+// turn and before the last frame, what the book asked for in the background has arrived, as
+// it has on screen, where seconds pass between turns: frames grabbed one after another would
+// outrun a decoding on a busy machine.
+QImage renderUntilFrame(BookProbe &_book, QSignalSpy &_frames, const int &_iFrame)
 {
     QImage frame;
-    while (_frames.count() < _iFrame)
+    while (_frames.count() < _iFrame) {
+        const bool bTurn = (QtBook::frameCount() + 1) % QtBook::kFramesPerTurn == 0;
+        if (bTurn || _frames.count() + 1 == _iFrame)
+            _book.waitForPictures();
         frame = _book.grabFramebuffer();
+    }
     return frame;
 }
 
@@ -445,7 +452,7 @@ void TestFolder::onScreenFirstPictureOnLargeView()
     QVERIFY(QTest::qWaitForWindowExposed(&book));
     QCOMPARE(book.pageSize(), QSize(514, 771));
     // Decoded meanwhile, while no frame is drawn.
-    QTest::qWait(1500);
+    QVERIFY(book.waitForPictures());
     const QImage frame = book.nextFrame();
     Screenshot::save(frame, "folder-first-picture-large-" + QString::number(iStartPage));
     const QColor right = pageColour(frame, true);
@@ -515,7 +522,7 @@ void TestFolder::onScreenNewFolderAtNextTurn()
     book.setFilePath(sNew);
     QCOMPARE(book.filePath(), sNew);
     // The new folder is read in the background meanwhile, as in the seconds before a turn.
-    QTest::qWait(500);
+    QVERIFY(book.waitForPictures());
     // Nothing changes before the next turn ...
     QImage frame = renderUntilFrame(book, frames, 199);
     QVERIFY(isNear(pageColour(frame, false), paletteColor(1)));
@@ -616,14 +623,14 @@ void TestFolder::onScreenChangeBetweenTurns()
     QSignalSpy frames(&book, SIGNAL(drawEvent()));
     QVERIFY(showStill(book));
     renderUntilFrame(book, frames, 150);
-    // Time enough for anything prepared ahead to be ready before the folder changes.
-    QTest::qWait(500);
+    // Anything prepared ahead is ready before the folder changes.
+    QVERIFY(book.waitForPictures());
 
     QVERIFY(change(book, sFolder));
     // The book has its folder looked at again on its next tick, in the background; a turn
     // takes what has been seen by then and never waits for it.
     renderUntilFrame(book, frames, 151);
-    QTest::qWait(500);
+    QVERIFY(book.waitForPictures());
 
     const auto expected = [](const int &_iColour) {
         return _iColour < 0 ? QColor(Qt::white) : paletteColor(_iColour);

@@ -25,8 +25,10 @@ namespace
 
 const QString kProgram = "usr/libexec/xscreensaver/pavona";
 constexpr int kStartTimeoutMs = 30000;
-// xscreensaver ends the saver on unblank; two seconds on an idle machine, more on a busy one.
-constexpr int kEndTimeoutMs = 6000;
+// xscreensaver ends the saver on unblank: within a second on an idle machine, and 8.5 s for
+// two savers beside two busy loops on two cores. The test asks that it ends; how fast is the
+// benchmarks' to measure.
+constexpr int kEndTimeoutMs = 30000;
 
 // The commands that the manual page and the README give to add Pavona to a user's list of
 // xscreensaver savers and to take it out again.
@@ -242,6 +244,7 @@ private slots:
     void xscreensaverList();
     void xscreensaverRunsIt();
     void xscreensaverOnTwoScreens();
+    void xscreensaverPassesSettings_data();
     void xscreensaverPassesSettings();
     void mateRunsIt();
 
@@ -594,11 +597,24 @@ void TestInstall::xscreensaverOnTwoScreens()
     runUnderXscreensaver(2);
 }
 
+void TestInstall::xscreensaverPassesSettings_data()
+{
+    QTest::addColumn<QByteArray>("sOptions");
+    // Every choice of xscreensaver's settings for Pavona but "as in Pavona's settings", which
+    // passes nothing (xscreensaverRunsIt), as they write it after "--root".
+    QTest::newRow("on") << QByteArray(" --subfolders --shuffle --fit whole --all-formats "
+                                      "--all-screens --seconds 2");
+    QTest::newRow("off") << QByteArray(" --no-subfolders --no-shuffle --fit fill "
+                                       "--no-all-formats --no-all-screens --seconds 3600");
+    QTest::newRow("typed seconds") << QByteArray(" --fit stretch --seconds 10");
+}
+
 // The settings' options as xscreensaver's settings for Pavona write them: they reach the saver,
 // which takes them and shows its pictures.
 void TestInstall::xscreensaverPassesSettings()
 {
-    runUnderXscreensaver(1, " --shuffle --seconds 2 --fit whole");
+    QFETCH(QByteArray, sOptions);
+    runUnderXscreensaver(1, sOptions);
 }
 
 void TestInstall::runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions)

@@ -37,6 +37,37 @@ bool makeFifo(const QString &_sPath)
     return mkfifo(QFile::encodeName(_sPath).constData(), 0600) == 0;
 }
 
+// 4 KB of what a damaged or mistaken file may hold: every printable character, quotes and
+// brackets left open, backslashes at the ends of lines, bytes beyond ASCII, in lines of 61.
+QByteArray junk()
+{
+    const QByteArray kCharacters("\"[]=\\;#abc XYZ019'`{}\t\x80\xff\xc3");
+    QByteArray sJunk;
+    for (int i = 0; i < 4096; ++i)
+        sJunk += i % 61 == 60 ? '\n' : kCharacters.at((i * 7919 + i / 61) % kCharacters.size());
+    return sJunk + "\n";
+}
+
+// The messages given while it lives.
+class Messages
+{
+public:
+    Messages() : previous(qInstallMessageHandler(&Messages::note)) { listMessages().clear(); }
+    ~Messages() { qInstallMessageHandler(previous); }
+    static QStringList &listMessages()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void note(QtMsgType, const QMessageLogContext &, const QString &_sMessage)
+    {
+        listMessages() << _sMessage;
+    }
+    QtMessageHandler previous;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(IniChange)
@@ -65,6 +96,8 @@ private slots:
     void settingsAtStart();
     void settingsRead_data();
     void settingsRead();
+    void settingsOutOfBoundsSaid_data();
+    void settingsOutOfBoundsSaid();
     void settingsWriteChanged_data();
     void settingsWriteChanged();
 };
@@ -189,6 +222,21 @@ void TestSettings::settingsUnreadable_data()
         << IniState::File << QByteArray("stray\n[General]\nFilePath=/pictures\n") << "/pictures";
     QTest::newRow("broken section after the value")
         << IniState::File << QByteArray("[General]\nFilePath=/pictures\n[broken\n") << "/pictures";
+    QTest::newRow("quote left open before the value")
+        << IniState::File << QByteArray("[General]\nNote=\"open\nFilePath=/pictures\n")
+        << "/pictures";
+    QTest::newRow("quote left open before the section")
+        << IniState::File << QByteArray("a stray \"quote\n[General]\nFilePath=/pictures\n")
+        << "/pictures";
+    QTest::newRow("quote left open in a key before the value")
+        << IniState::File << QByteArray("[General]\n\"Note=open\nFilePath=/pictures\n")
+        << "/pictures";
+    QTest::newRow("4 KB of junk before the section")
+        << IniState::File << junk() + "[General]\nFilePath=/pictures\n"
+        << "/pictures";
+    QTest::newRow("4 KB of junk inside the section")
+        << IniState::File << "[General]\n" + junk() + "FilePath=/pictures\n"
+        << "/pictures";
     QTest::newRow("binary junk") << IniState::File
                                  << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QString();
     QTest::newRow("no such key") << IniState::File << QByteArray("[General]\nOther=/pictures\n")
@@ -466,16 +514,20 @@ void TestSettings::settingsRead_data()
     QTest::newRow("case and blanks ignored")
         << QByteArray("[General]\nFilePath=/p\nFit = Fill \nSubfolders=TRUE\n")
         << QStringList{"Fit", "fill", "Subfolders", "true"};
-    QTest::newRow("seconds too few")
-        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=1\n") << listDefaults;
-    QTest::newRow("seconds too many")
-        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=3601\n") << listDefaults;
+    // A whole number beyond the bounds is the nearest bound.
+    QTest::newRow("seconds too few") << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=1\n")
+                                     << QStringList{"SecondsPerTurn", "2"};
+    QTest::newRow("seconds too many") << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=3601\n")
+                                      << QStringList{"SecondsPerTurn", "3600"};
     QTest::newRow("seconds beyond int")
-        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=99999999999\n") << listDefaults;
+        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=99999999999999999999\n")
+        << QStringList{"SecondsPerTurn", "3600"};
     QTest::newRow("seconds not whole")
         << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=4.5\n") << listDefaults;
-    QTest::newRow("seconds negative")
-        << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=-30\n") << listDefaults;
+    QTest::newRow("seconds negative") << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=-30\n")
+                                      << QStringList{"SecondsPerTurn", "2"};
+    QTest::newRow("seconds zero") << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=0\n")
+                                  << QStringList{"SecondsPerTurn", "2"};
     QTest::newRow("seconds as a list")
         << QByteArray("[General]\nFilePath=/p\nSecondsPerTurn=30,40\n") << listDefaults;
     QTest::newRow("seconds in words")
@@ -487,6 +539,10 @@ void TestSettings::settingsRead_data()
     QTest::newRow("keys in another section")
         << QByteArray("[General]\nFilePath=/p\n[Other]\nFit=fill\nSecondsPerTurn=30\n")
         << listDefaults;
+    QTest::newRow("stray lines between them")
+        << QByteArray("[General]\nFilePath=/p\nNote=\"open\nFit=fill\n" + junk() +
+                      "SecondsPerTurn=60\n")
+        << QStringList{"Fit", "fill", "SecondsPerTurn", "60"};
     QTest::newRow("one good beside bad ones")
         << QByteArray("[General]\nFilePath=/p\nFit=fil\nSecondsPerTurn=60\nOrder=\n")
         << QStringList{"SecondsPerTurn", "60"};
@@ -507,6 +563,35 @@ void TestSettings::settingsRead()
     QFile file(sIni);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
+}
+
+void TestSettings::settingsOutOfBoundsSaid_data()
+{
+    QTest::addColumn<QString>("sValue");
+    QTest::addColumn<QString>("sMessage");
+    QTest::newRow("too few")
+        << "1"
+        << "SecondsPerTurn=1 in \"%1\" is out of bounds (2 to 3600); 2 is used";
+    QTest::newRow("too many") << "99999"
+                              << "SecondsPerTurn=99999 in \"%1\" is out of bounds (2 to 3600); "
+                                 "3600 is used";
+}
+
+// A number beyond its bounds is said once, however often the file is read (a book on every
+// screen reads it for each); a misspelt one counts as absent.
+void TestSettings::settingsOutOfBoundsSaid()
+{
+    QFETCH(QString, sValue);
+    QFETCH(QString, sMessage);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sIni = dir.filePath("Pavona.ini");
+    QVERIFY(PictureFixtures::writeBytes(
+        sIni, "[General]\nFilePath=/p\nFit=hole\nSecondsPerTurn=" + sValue.toUtf8() + "\n"));
+    const Messages messages;
+    for (int i = 0; i < 3; ++i)
+        SettingsFile::read(sIni);
+    QCOMPARE(Messages::listMessages(), QStringList{"Pavona: " + sMessage.arg(sIni)});
 }
 
 // Only what changed against what was read is written: a value left alone stays as it was

@@ -114,6 +114,12 @@ quint64 PicturePrefetcher::arrivals() const
     return pShared->iArrivals;
 }
 
+bool PicturePrefetcher::isIdle() const
+{
+    const std::lock_guard<std::mutex> lock(pShared->mutex);
+    return !pShared->bAsked && !pShared->bLooking;
+}
+
 QImage PicturePrefetcher::decode(const QString &_sPath, const Source &_source)
 {
     return PictureWorker::answer(
@@ -129,8 +135,11 @@ void PicturePrefetcher::run(std::shared_ptr<Shared> _pShared, Work _work)
 #endif
     Source source;
     std::vector<int> vPages;
-    while (takeRequest(*_pShared, source, vPages))
+    while (takeRequest(*_pShared, source, vPages)) {
         look(*_pShared, _work, source, vPages);
+        const std::lock_guard<std::mutex> lock(_pShared->mutex);
+        _pShared->bLooking = false;
+    }
     const std::lock_guard<std::mutex> lock(_pShared->mutex);
     _pShared->bEnded = true;
     _pShared->wake.notify_all();
@@ -143,6 +152,7 @@ bool PicturePrefetcher::takeRequest(Shared &_shared, Source &_source, std::vecto
     if (_shared.bStop)
         return false;
     _shared.bAsked = false;
+    _shared.bLooking = true;
     _source = _shared.source;
     _vPages = _shared.vPages;
     return true;

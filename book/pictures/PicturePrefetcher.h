@@ -66,6 +66,9 @@ public:
     Page page(const Source &_source, const int &_iPage, QImage &_picture) const;
     // Moves on whenever something arrives.
     quint64 arrivals() const;
+    // Whether everything asked for so far has been looked at: no request waits and the thread
+    // is not at work on one.
+    bool isIdle() const;
 
     // The picture of _sPath made for the page of _source now, on the calling thread; null when
     // the file gives none.
@@ -85,6 +88,7 @@ private:
         bool bStop = false;
         bool bEnded = false;
         bool bAsked = false;
+        bool bLooking = false;
         Source source;
         std::vector<int> vPages;
         // Results for sourceResult, by page.

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <limits>
 #include <tuple>
 
 bool SaverSettings::operator==(const SaverSettings &_other) const
@@ -25,6 +26,7 @@ Row flagRow(const QString &_sKey, const QString &_sOption, const QString &_sLabe
     Row row;
     row.sKey = _sKey;
     row.sOption = _sOption;
+    row.sOptionOff = "no-" + _sOption;
     row.sLabel = _sLabel;
     row.get = _get;
     row.set = _set;
@@ -42,6 +44,7 @@ std::vector<Row> makeRows()
     order.sKey = "Order";
     order.sOption = "shuffle";
     order.iOptionChoice = int(SaverSettings::Order::Shuffle);
+    order.sOptionOff = "no-shuffle";
     order.sLabel = "Order:";
     order.kind = Row::Kind::Choice;
     order.vChoices = {{"name", "By name"}, {"shuffle", "Shuffled"}};
@@ -108,6 +111,25 @@ std::optional<int> SaverSettings::Row::valueOf(const QString &_sText) const
         kind == Kind::Flag ? QStringList{"false", "true"} : choiceValues();
     const int iIndex = listValues.indexOf(sText.toLower());
     return iIndex >= 0 ? std::optional<int>(iIndex) : std::nullopt;
+}
+
+std::optional<int> SaverSettings::Row::nearestBoundOf(const QString &_sText) const
+{
+    static const QRegularExpression kWhole("\\A([+-]?)0*([0-9]+)\\z");
+    const QRegularExpressionMatch whole = kWhole.match(_sText.trimmed());
+    if (kind != Kind::Number || !whole.hasMatch())
+        return std::nullopt;
+    if (whole.captured(1) == "-")
+        return iMin;
+    // Too many digits for any bound is beyond the upper one.
+    const QString sDigits = whole.captured(2);
+    const qint64 iValue =
+        sDigits.size() > 12 ? std::numeric_limits<qint64>::max() : sDigits.toLongLong();
+    if (iValue < iMin)
+        return iMin;
+    if (iValue > iMax)
+        return iMax;
+    return std::nullopt;
 }
 
 QStringList SaverSettings::Row::choiceValues() const

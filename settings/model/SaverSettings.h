@@ -52,6 +52,10 @@ struct SaverSettings {
         // For a choice whose option is a flag (as "--shuffle"): the choice that it picks; -1
         // when the option takes the choice's value.
         int iOptionChoice = -1;
+        // For an option that is a flag: the option that gives the other value for the run
+        // ("--no-subfolders" gives false, "--no-shuffle" the first choice), so that a run can
+        // set either against the file; empty for an option that takes a value.
+        QString sOptionOff;
         // The dialog's text: a check box's own, else the label before the field.
         QString sLabel;
         Kind kind = Kind::Flag;
@@ -65,6 +69,9 @@ struct SaverSettings {
         // The value that _sText writes; none when it is misspelt or out of bounds. Case and
         // the blanks around it are ignored.
         std::optional<int> valueOf(const QString &_sText) const;
+        // For a number: the nearest bound, when _sText is a whole number beyond the bounds;
+        // none otherwise.
+        std::optional<int> nearestBoundOf(const QString &_sText) const;
         // The text that writes _iValue.
         QString textOf(const int &_iValue) const;
         // Whether the option takes a value, as "--seconds N", rather than being a flag.

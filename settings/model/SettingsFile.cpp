@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #ifndef Q_OS_WIN
 #include <pwd.h>
@@ -45,6 +46,41 @@ QString writtenValue(const QByteArray &_content)
     return sValue;
 }
 
+// Whether a quote opened on _sLine is left open: QSettings then reads the lines after it as
+// part of one value, and loses the keys there.
+bool hasOpenQuote(const QByteArray &_sLine)
+{
+    bool bOpen = false;
+    for (int i = 0; i < _sLine.size(); ++i) {
+        if (_sLine.at(i) == '\\')
+            ++i;
+        else if (_sLine.at(i) == '"')
+            bOpen = !bOpen;
+    }
+    return bOpen;
+}
+
+// The lines of _content that QSettings parses as they were meant: blank lines, comments,
+// whole section headers and keys with their values; a stray line (junk, a header never closed,
+// a quote left open) is left out, so that it cannot spoil the keys around it.
+QByteArray parsableLines(const QByteArray &_content)
+{
+    const QByteArray kByteOrderMark("\xef\xbb\xbf");
+    const QByteArray content =
+        _content.startsWith(kByteOrderMark) ? _content.mid(kByteOrderMark.size()) : _content;
+    QList<QByteArray> listKept;
+    for (const QByteArray &sLine : content.split('\n')) {
+        const QByteArray sTrimmed = sLine.trimmed();
+        const bool bKept =
+            sTrimmed.isEmpty() || sTrimmed.startsWith(';') || sTrimmed.startsWith('#') ||
+            (sTrimmed.startsWith('[') && sTrimmed.endsWith(']')) ||
+            (sTrimmed.contains('=') && !sTrimmed.startsWith('=') && !hasOpenQuote(sTrimmed));
+        if (bKept)
+            listKept << sLine;
+    }
+    return listKept.join('\n');
+}
+
 // Whether QSettings could have written the text: it writes a backslash only as the start of
 // one of its escapes, so that any other backslash was typed by hand.
 bool hasOnlyQtEscapes(const QString &_sText)
@@ -71,6 +107,20 @@ QString meantFolder(const QString &_sRead, const QString &_sWritten)
     if (!hasOnlyQtEscapes(_sWritten))
         return _sWritten;
     return !QFileInfo(_sRead).isDir() && QFileInfo(_sWritten).isDir() ? _sWritten : _sRead;
+}
+
+// Says on standard error, once a run for each file, key and text, that a number in the file
+// lies beyond its bounds and which bound is used; the file stays as it was written.
+void reportOutOfBounds(const QString &_sIniFile, const SaverSettings::Row &_row,
+                       const QString &_sText, const int &_iUsed)
+{
+    static QStringList listReported;
+    const QString sWhat = QString("%1=%2 in \"%3\"").arg(_row.sKey, _sText.trimmed(), _sIniFile);
+    if (listReported.contains(sWhat))
+        return;
+    listReported << sWhat;
+    qWarning("Pavona: %s is out of bounds (%d to %d); %d is used", qPrintable(sWhat), _row.iMin,
+             _row.iMax, _iUsed);
 }
 
 #ifndef Q_OS_WIN
@@ -125,16 +175,25 @@ SaverSettings SettingsFile::read(const QString &_sIniFile)
     QFile file;
     if (!RegularFile::open(_sIniFile, file))
         return settings;
-    const QString sWritten = writtenValue(file.readAll());
+    const QByteArray content = file.readAll();
     file.close();
-    // A stray malformed line elsewhere in the file does not spoil a value that was read.
-    QSettings ini(_sIniFile, QSettings::IniFormat);
+    const QString sWritten = writtenValue(content);
+    // A stray malformed line elsewhere in the file does not spoil a value that was read:
+    // QSettings reads the file without it.
+    const QByteArray parsable = parsableLines(content);
+    QTemporaryFile cleaned;
+    const bool bCleaned = parsable != content && cleaned.open() &&
+                          cleaned.write(parsable) == parsable.size() && cleaned.flush();
+    QSettings ini(bCleaned ? cleaned.fileName() : _sIniFile, QSettings::IniFormat);
     // Editors write UTF-8; the \x escapes of files that Qt wrote without a codec still read.
     ini.setIniCodec("UTF-8");
     settings.sFilePath = meantFolder(ini.value(kFilePathKey).toString(), sWritten);
     for (const SaverSettings::Row &row : SaverSettings::rows()) {
         // A list ("a,b") or a value of the wrong kind reads as no text, and so as absent.
-        const std::optional<int> value = row.valueOf(ini.value(row.sKey).toString());
+        const QString sText = ini.value(row.sKey).toString();
+        std::optional<int> value = row.valueOf(sText);
+        if (!value && (value = row.nearestBoundOf(sText)))
+            reportOutOfBounds(_sIniFile, row, sText, *value);
         if (value)
             row.set(settings, *value);
     }
