@@ -27,8 +27,8 @@ public:
 
     explicit PictureLoader(const QSize &_sizeBound, const qint64 &_iMaxPixels = kMaxPixels);
     // How a picture takes a page of the bound's size that is shown stretched over a face of
-    // _sizeFace's shape. Stretched, it is scaled to fit the bound as it always was; whole, it
-    // comes out the bound's size, white around the picture in its true shape on the face;
+    // _sizeFace's shape. Stretched, it is scaled to fit within the bound, keeping its shape; whole,
+    // it comes out the bound's size, white around the picture in its true shape on the face;
     // filling, it comes out the bound's size, the middle of the picture in its true shape.
     void setFit(const SaverSettings::Fit &_fit, const QSizeF &_sizeFace);
     // Whether a picture whose reader tells no size is decoded whole; only where the process's
