@@ -98,10 +98,10 @@ FlipCost measureFlips(const bool &_bDirect)
             spyDrawn.wait(kTickMs);
         const double dCpu = processCpuMs() - dStart;
         const double dWall = wall.nsecsElapsed() / 1e6;
-        const int iInTurn = QtBook::frameCount() % iFramesPerTurn;
+        const int iInTurn = book.framesCounted() % iFramesPerTurn;
         // The first turn warms up.
         if (!spyDrawn.isEmpty() && iInTurn >= 1 && iInTurn <= kFlipFrames &&
-            QtBook::frameCount() > iFramesPerTurn) {
+            book.framesCounted() > iFramesPerTurn) {
             vCpu.push_back(dCpu);
             vWall.push_back(dWall);
         }
@@ -121,8 +121,8 @@ double measureCores(const int &_iSecondsPerTurn, const bool &_bDirect)
     if (!ScreenFrames::show(book))
         return -1;
     const int iFramesPerTurn = 25 * _iSecondsPerTurn;
-    const auto waitForFrame = [iFramesPerTurn](const int &_iInCycle) {
-        while (QtBook::frameCount() % iFramesPerTurn != _iInCycle)
+    const auto waitForFrame = [iFramesPerTurn, &book](const int &_iInCycle) {
+        while (book.framesCounted() % iFramesPerTurn != _iInCycle)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     waitForFrame(iFramesPerTurn - 5);

@@ -98,12 +98,12 @@ bool showAt(QtBook &_book, const QRect &_geometry)
     return true;
 }
 
-// Makes the program-wide frame count a multiple of the turn, so that the next book turns on
-// the same frames as the last one did.
+// Makes the book's frame count a multiple of the turn, so that it turns on the same frames as
+// another book that is aligned so.
 void alignFrameCount(TickedBook &_book)
 {
     const int iFramesPerTurn = SaverSettings::kMinSecondsPerTurn * 25;
-    while (QtBook::frameCount() % iFramesPerTurn != 0)
+    while (_book.framesCounted() % iFramesPerTurn != 0)
         _book.tick();
 }
 

@@ -53,7 +53,7 @@ QImage renderUntilFrame(BookProbe &_book, QSignalSpy &_frames, const int &_iFram
 {
     QImage frame;
     while (_frames.count() < _iFrame) {
-        const bool bTurn = (QtBook::frameCount() + 1) % QtBook::kFramesPerTurn == 0;
+        const bool bTurn = (_book.framesCounted() + 1) % QtBook::kFramesPerTurn == 0;
         if (bTurn || _frames.count() + 1 == _iFrame)
             _book.waitForPictures();
         frame = _book.grabFramebuffer();
