@@ -1,6 +1,7 @@
 #include "platform/win32/WicThread.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QString>
@@ -39,8 +40,11 @@ WicThread &WicThread::current()
 
 WicThread::WicThread()
 {
+    // The GUI thread's apartment is Qt's, for its windows; a picture worker has no windows,
+    // and its main thread is where it decodes.
     const QCoreApplication *const pApplication = QCoreApplication::instance();
-    if (!pApplication || QThread::currentThread() == pApplication->thread())
+    if (!pApplication || (qobject_cast<const QGuiApplication *>(pApplication) &&
+                          QThread::currentThread() == pApplication->thread()))
         return;
     pApartment = std::make_unique<ComApartment>();
     if (pApartment->isReady())

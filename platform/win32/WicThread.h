@@ -12,8 +12,9 @@
 // The Windows Imaging Component as one thread uses it: COM joined for the thread's life, the
 // imaging factory, and which file name endings the system's decoders read. Made on a
 // thread's first use and ended with the thread, so COM is set up and torn down on the thread
-// that decodes or lists. Never on the GUI thread, whose apartment belongs to Qt's windows
-// (drag and drop, the clipboard) and which ends after them: there WIC is not used at all.
+// that decodes or lists: the saver's picture thread, or a picture worker's main thread. Never
+// on the GUI thread, whose apartment belongs to Qt's windows (drag and drop, the clipboard)
+// and which ends after them: there WIC is not used at all.
 class WicThread
 {
 public:
