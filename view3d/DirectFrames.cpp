@@ -1,5 +1,6 @@
 #include "DirectFrames.h"
 
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -11,6 +12,8 @@
 namespace
 {
 constexpr int kDepthBits = 24;
+// Which way the frames go, for whoever asks through Qt's logging rules ("pavona.frames.debug").
+Q_LOGGING_CATEGORY(lcFrames, "pavona.frames", QtWarningMsg)
 } // namespace
 
 DirectFrames::DirectFrames(QOpenGLWidget &_view) : QObject(&_view), view(_view)
@@ -64,6 +67,8 @@ bool DirectFrames::present(const std::function<void()> &_draw)
     if (!pContext->makeCurrent(pWindow)) {
         // Not this context's kind of drawable: Qt's path draws from now on.
         bRefused = true;
+        qCDebug(lcFrames, "frames go through Qt's composition: the window's drawable does not "
+                          "take the view's context");
         return false;
     }
     QOpenGLFunctions &gl = *pContext->functions();
@@ -73,6 +78,7 @@ bool DirectFrames::present(const std::function<void()> &_draw)
     }
     if (bRefused) {
         pContext->doneCurrent();
+        qCDebug(lcFrames, "frames go through Qt's composition: the window has no depth buffer");
         return false;
     }
     // The view's framebuffer object stays bound between its paints; the view binds it again
@@ -84,5 +90,9 @@ bool DirectFrames::present(const std::function<void()> &_draw)
     pContext->swapBuffers(pWindow);
     // Nothing stays current on the window between frames: the window may go at any time.
     pContext->doneCurrent();
+    if (!bShownOnce) {
+        bShownOnce = true;
+        qCDebug(lcFrames, "frames go straight to the window");
+    }
     return true;
 }

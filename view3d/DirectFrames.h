@@ -39,4 +39,6 @@ private:
     // A drawable that the context does not fit is not tried again.
     bool bRefused = false;
     bool bDepthChecked = false;
+    // Said once, in the category pavona.frames, when the first frame goes straight.
+    bool bShownOnce = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <condition_variable>
@@ -20,6 +21,9 @@ constexpr std::chrono::milliseconds kInProcessEndWait(2000);
 // The saver's file name: only the saver can be a worker, so that no other program that
 // links the pictures (a test's, a benchmark's) is ever started as one.
 const QString kSaverFileName = "Pavona.scr";
+// Where pictures are decoded, for whoever asks through Qt's logging rules
+// ("pavona.pictures.debug").
+Q_LOGGING_CATEGORY(lcPictures, "pavona.pictures", QtWarningMsg)
 
 bool sameRequest(const PictureWorker::Request &_a, const PictureWorker::Request &_b)
 {
@@ -198,6 +202,8 @@ void PictureDecoders::runWorker(std::shared_ptr<Shared> _pShared, QString _sProg
         }
         if (bHere) {
             if (!bInProcess) {
+                qCDebug(lcPictures, "pictures are decoded in the saver's own process: no "
+                                    "picture worker starts");
                 const std::lock_guard<std::mutex> relock(shared.mutex);
                 shared.bInProcess = true;
                 ++shared.iInProcessBusy;
@@ -208,6 +214,8 @@ void PictureDecoders::runWorker(std::shared_ptr<Shared> _pShared, QString _sProg
 
         lock.lock();
         shared.iInProcessBusy -= bHere ? 1 : 0;
+        if (client.isRunning() && !bRunning)
+            qCDebug(lcPictures, "a picture worker runs");
         shared.iRunning += int(client.isRunning()) - int(bRunning);
         bRunning = client.isRunning();
         shared.wake.notify_all();
