@@ -12,11 +12,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -28,6 +31,11 @@ constexpr uint32_t kEscapeKeySym = 0xff1b;
 constexpr int kStartTimeoutMs = 90000;
 constexpr int kExitTimeoutMs = 30000;
 const QRect kHostClient(0, 0, 320, 240);
+// Qt's logging rules that make the saver say where its pictures are decoded and which way its
+// frames go, on its standard error even without a console.
+const QVector<QPair<QString, QString>> kLogging{
+    {"QT_LOGGING_RULES", "pavona.pictures.debug=true;pavona.frames.debug=true"},
+    {"QT_FORCE_STDERR_LOGGING", "1"}};
 // Wine's TIFF decoder, whose registration lists the name endings it reads.
 const QString kWicTiffDecoder = "HKCR\\CLSID\\{B54E85D9-FE23-499F-8B88-6ACEA713752B}";
 
@@ -93,20 +101,66 @@ Shown shownOn(const QImage &_screen)
     return shown;
 }
 
-// The test picture, 120 x 40, red over blue, in _sFormat; with _iTransformation stored as its
-// orientation tag where the format has one.
-QByteArray halvesPicture(const QByteArray &_sFormat, const int &_iTransformation)
+// The test picture, 120 x 40, red over blue.
+QImage halvesImage()
 {
     QImage picture(120, 40, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 120; ++x)
             picture.setPixel(x, y, qRgb(255, 0, 0));
+    return picture;
+}
+
+// The test picture in _sFormat; with _iTransformation stored as its orientation tag where the
+// format has one.
+QByteArray halvesPicture(const QByteArray &_sFormat, const int &_iTransformation)
+{
+    const QImage picture = halvesImage();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, _sFormat);
     writer.setTransformation(QImageIOHandler::Transformations(_iTransformation));
     return writer.write(picture) ? buffer.data() : QByteArray();
+}
+
+// The test picture as an uncompressed true-colour TGA, its rows from the bottom up as the
+// format stores them unless told otherwise. No reader of Qt's in the saver reads TGA; Wine's
+// WIC has a decoder for it.
+QByteArray halvesTga()
+{
+    const QImage picture = halvesImage();
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = char(picture.width() & 0xff);
+    tga[13] = char(picture.width() >> 8);
+    tga[14] = char(picture.height() & 0xff);
+    tga[15] = char(picture.height() >> 8);
+    tga[16] = 24;
+    for (int y = picture.height() - 1; y >= 0; --y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb rgb = picture.pixel(x, y);
+            tga += char(qBlue(rgb));
+            tga += char(qGreen(rgb));
+            tga += char(qRed(rgb));
+        }
+    return tga;
+}
+
+// Whether a process of this machine has each of _listWords in its command line, as Wine
+// shows a Windows program's own.
+bool anyProcessWith(const QByteArrayList &_listWords)
+{
+    for (const QString &sPid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file("/proc/" + sPid + "/cmdline");
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray sLine = file.readAll();
+        if (std::all_of(_listWords.begin(), _listWords.end(),
+                        [&sLine](const QByteArray &_sWord) { return sLine.contains(_sWord); }))
+            return true;
+    }
+    return false;
 }
 
 // Sends one command to SaverHost.exe and answers its one-line reply.
@@ -141,10 +195,18 @@ private slots:
     void handWrittenFolder();
     void formats_data();
     void formats();
+    void pictureWorkers();
+    void directFrames_data();
+    void directFrames();
 
 private:
     QByteArray saverState() const;
-    QRect startPreview(QProcess &_host, const SaverProcess &_saver) const;
+    QRect startPreview(QProcess &_host, const SaverProcess &_saver,
+                       const QProcessEnvironment &_environment) const;
+    QRect startPreview(QProcess &_host, const SaverProcess &_saver) const
+    {
+        return startPreview(_host, _saver, wine.environment());
+    }
     SaverProcess *newSaver() const;
     bool prepareFolder(const SaverProcess &_saver) const;
     bool showsRedPages(SaverProcess &_saver);
@@ -251,9 +313,10 @@ void TestWindows::preview_data()
 
 // Starts SaverHost.exe with its host window and "Pavona.scr /p <host>" in it; answers the
 // host's client area on the screen, empty when the host did not answer.
-QRect TestWindows::startPreview(QProcess &_host, const SaverProcess &_saver) const
+QRect TestWindows::startPreview(QProcess &_host, const SaverProcess &_saver,
+                                const QProcessEnvironment &_environment) const
 {
-    _host.setProcessEnvironment(wine.environment());
+    _host.setProcessEnvironment(_environment);
     _host.start(PAVONA_WINE,
                 {PAVONA_SAVER_HOST, "preview", WineSession::windowsPath(_saver.executable())});
     const QList<QByteArray> listHost = ask(_host, {}, kStartTimeoutMs).split(' ');
@@ -444,6 +507,10 @@ void TestWindows::formats_data()
         << "turned.tif" << tiff << true << Halves::Beside << 1.0 / 3;
     QTest::newRow("TIFF built in, without every format")
         << "turned.tif" << tiff << false << Halves::Numbered << 0.0;
+    QTest::newRow("TGA, which only WIC reads")
+        << "picture.tga" << halvesTga() << true << Halves::Above << 3.0;
+    QTest::newRow("TGA, without every format")
+        << "picture.tga" << halvesTga() << false << Halves::Numbered << 0.0;
     QTest::newRow("WebP built in") << "picture.webp" << webp << true << Halves::Above << 3.0;
     QTest::newRow("WebP built in, without every format")
         << "picture.webp" << webp << false << Halves::Numbered << 0.0;
@@ -490,6 +557,82 @@ void TestWindows::formats()
         QTest::qWait(6000);
         QVERIFY(isExpected(shownOn(x.grabScreen())));
     }
+    x.focus(x.topLevelOf(saver->pid()));
+    x.pressKey(kKeysymA);
+    QVERIFY(saver->waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver->exitCode(), 0);
+}
+
+// Pictures come from the saver's workers under Windows too: a worker runs while the pages show
+// the folder's picture, the saver never decodes them itself, and no worker outlives it.
+void TestWindows::pictureWorkers()
+{
+    QScopedPointer<SaverProcess> saver(newSaver());
+    QVERIFY(prepareFolder(*saver));
+    for (const auto &variable : kLogging)
+        saver->setVariable(variable.first, variable.second);
+    saver->start({"/s"});
+    QTRY_VERIFY_WITH_TIMEOUT(PictureFixtures::countPixelsNear(x.grabScreen(), Qt::red) > 5000,
+                             kStartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(saver->standardError().contains("a picture worker runs"),
+                             kStartTimeoutMs);
+    QVERIFY2(!saver->standardError().contains("own process"), saver->standardError());
+    // A worker is the saver's copy started again, with the worker's option.
+    const QByteArrayList listWorker{QFileInfo(saver->folder()).fileName().toUtf8(),
+                                    "--pavona-picture-worker="};
+    QVERIFY(anyProcessWith(listWorker));
+    x.focus(x.topLevelOf(saver->pid()));
+    x.pressKey(kKeysymA);
+    QVERIFY(saver->waitForExit(kExitTimeoutMs));
+    QCOMPARE(saver->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!anyProcessWith(listWorker), kExitTimeoutMs);
+}
+
+void TestWindows::directFrames_data()
+{
+    QTest::addColumn<bool>("bPreview");
+    QTest::newRow("/s") << false;
+    QTest::newRow("/p") << true;
+}
+
+// Under WGL too the frames of a flip go straight to the saver's window, full screen and as
+// the host's preview, and full screen the book still shows after they did. Qt's logging
+// rules make the saver say which way its frames go.
+void TestWindows::directFrames()
+{
+    QFETCH(bool, bPreview);
+    QScopedPointer<SaverProcess> saver(newSaver());
+    QVERIFY(prepareFolder(*saver));
+    QProcessEnvironment environment = wine.environment();
+    for (const auto &variable : kLogging) {
+        saver->setVariable(variable.first, variable.second);
+        environment.insert(variable.first, variable.second);
+    }
+    QProcess host;
+    QByteArray sSaid;
+    const auto said = [&] {
+        sSaid += bPreview ? host.readAllStandardError() : QByteArray();
+        return bPreview ? sSaid : saver->standardError();
+    };
+    if (bPreview) {
+        QCOMPARE(startPreview(host, *saver, environment).size(), kHostClient.size());
+    } else {
+        saver->start({"/s"});
+    }
+    // The first flip begins after the first 100 frames.
+    QTRY_VERIFY_WITH_TIMEOUT(said().contains("frames go straight to the window"), kStartTimeoutMs);
+    QVERIFY2(!said().contains("Qt's composition"), said().constData());
+    if (bPreview) {
+        host.write("destroy\n");
+        QCOMPARE(ask(host, "wait 30000", kExitTimeoutMs + 10000), QByteArray("exit 0"));
+        host.closeWriteChannel();
+        QVERIFY(host.waitForFinished(kExitTimeoutMs));
+        return;
+    }
+    const QImage screen = x.grabScreen();
+    Screenshot::save(screen, "windows-direct-frames");
+    QVERIFY(PictureFixtures::countPixelsNear(screen, Qt::red) > 5000);
+    QCOMPARE(screen.pixel(2, 2), qRgb(0, 0, 0));
     x.focus(x.topLevelOf(saver->pid()));
     x.pressKey(kKeysymA);
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
