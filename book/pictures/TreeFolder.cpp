@@ -1,5 +1,6 @@
 #include "book/pictures/TreeFolder.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
