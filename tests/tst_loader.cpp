@@ -3,9 +3,12 @@
 #include "PictureFixtures.h"
 #include "Screenshot.h"
 
+#include "book/BookLeaf.h"
+#include "book/pictures/PictureDecoders.h"
 #include "book/pictures/PictureLoader.h"
 #include "book/pictures/PictureOrder.h"
 #include "book/pictures/PicturePrefetcher.h"
+#include "book/pictures/PictureWorker.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -183,6 +186,8 @@ private slots:
     void fitOnScreen();
     void fitDecodesNoMoreThanNeeded_data();
     void fitDecodesNoMoreThanNeeded();
+    void fitThroughWorker_data();
+    void fitThroughWorker();
     void shuffledPasses_data();
     void shuffledPasses();
     void shuffledPages();
@@ -621,6 +626,53 @@ void TestLoader::fitDecodesNoMoreThanNeeded()
     QVERIFY(!page.isNull());
     QVERIFY(isNear(pixelAt(page, 0.5, 0.5), bandColor(Middle)));
     QVERIFY(load(iDecoded - 1).isNull());
+}
+
+void TestLoader::fitThroughWorker_data()
+{
+    QTest::addColumn<SaverSettings::Fit>("fit");
+    QTest::addColumn<QSizeF>("sizeFace");
+    using Fit = SaverSettings::Fit;
+    const QSizeF sizeBook(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight);
+    QTest::newRow("whole, the book's face") << Fit::Whole << sizeBook;
+    QTest::newRow("whole, a square face") << Fit::Whole << QSizeF(1, 1);
+    // Wider than the picture: white either side instead of above and below.
+    QTest::newRow("whole, a wide face") << Fit::Whole << QSizeF(3, 1);
+    QTest::newRow("fill, the book's face") << Fit::Fill << sizeBook;
+    QTest::newRow("fill, a wide face") << Fit::Fill << QSizeF(3, 1);
+    QTest::newRow("whole, no face: the page's own") << Fit::Whole << QSizeF();
+}
+
+// A page made by a picture worker for a face's shape is the one made in this process for that
+// shape, and a face other than the book's gives another page.
+void TestLoader::fitThroughWorker()
+{
+    QFETCH(SaverSettings::Fit, fit);
+    QFETCH(QSizeF, sizeFace);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sFile = dir.filePath("picture.png");
+    QVERIFY(banded(QSize(1200, 600)).save(sFile));
+    PicturePrefetcher::Source source;
+    source.settings.fit = fit;
+    source.sizePage = QSize(500, 750);
+    source.sizeFace = sizeFace;
+    const QImage pageHere = PicturePrefetcher::decode(sFile, source);
+    QVERIFY(!pageHere.isNull());
+
+    PictureDecoders decoders([] {}, PAVONA_EXECUTABLE);
+    const PictureWorker::Request request{PictureFile(sFile), source.sizePage, fit, sizeFace};
+    PictureDecoders::Result result;
+    bool bTaken = false;
+    QTRY_VERIFY_WITH_TIMEOUT((bTaken = bTaken || decoders.take(request, result)), 30000);
+    QVERIFY2(!decoders.isInProcess(), "the picture was decoded in this process");
+    QVERIFY(!result.bChanged);
+    QCOMPARE(result.picture.size(), source.sizePage);
+    QVERIFY(result.picture == pageHere);
+
+    source.sizeFace = QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight);
+    if (sizeFace != source.sizeFace)
+        QVERIFY(PicturePrefetcher::decode(sFile, source) != pageHere);
 }
 
 void TestLoader::shuffledPasses_data()

@@ -27,7 +27,8 @@ Q_LOGGING_CATEGORY(lcPictures, "pavona.pictures", QtWarningMsg)
 
 bool sameRequest(const PictureWorker::Request &_a, const PictureWorker::Request &_b)
 {
-    return _a.file == _b.file && _a.sizePage == _b.sizePage && _a.fit == _b.fit;
+    return _a.file == _b.file && _a.sizePage == _b.sizePage && _a.fit == _b.fit &&
+           _a.sizeFace == _b.sizeFace;
 }
 
 template <typename Entries>

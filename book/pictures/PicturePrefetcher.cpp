@@ -122,9 +122,9 @@ bool PicturePrefetcher::isIdle() const
 
 QImage PicturePrefetcher::decode(const QString &_sPath, const Source &_source)
 {
-    return PictureWorker::answer(
-               PictureWorker::Request{PictureFile(_sPath), _source.sizePage, _source.settings.fit},
-               false)
+    return PictureWorker::answer(PictureWorker::Request{PictureFile(_sPath), _source.sizePage,
+                                                        _source.settings.fit, _source.sizeFace},
+                                 false)
         .picture;
 }
 
@@ -316,7 +316,8 @@ PicturePrefetcher::Prepared PicturePrefetcher::prepare(Shared &_shared, Work &_w
     // A picture on its way is handed on a later look, when it has come.
     PictureDecoders::Result result;
     if (!_work.pDecoders->take(
-            PictureWorker::Request{_file, _source.sizePage, _source.settings.fit}, result) ||
+            PictureWorker::Request{_file, _source.sizePage, _source.settings.fit, _source.sizeFace},
+            result) ||
         result.bChanged)
         return Prepared();
     const QImage &picture = result.picture;

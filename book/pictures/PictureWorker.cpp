@@ -1,6 +1,5 @@
 #include "book/pictures/PictureWorker.h"
 
-#include "book/BookLeaf.h"
 #include "book/pictures/PictureLoader.h"
 #include "platform/WorkerLimits.h"
 
@@ -8,6 +7,7 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <cmath>
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -30,6 +30,21 @@ constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_6;
 constexpr int kWorkerNice = 10;
 // Below a page image in 32-bit colour, as in the saver.
 constexpr int kLargeBlockBytes = 512 * 1024;
+// A face's longer side is this many times its shorter one at most: a filled page of a flatter
+// face would need a picture scaled far beyond the page.
+constexpr double kLongestFaceSide = 64;
+
+// Whether _sizeFace is a face's shape: finite, and empty (none: the page's own) or with sides
+// within kLongestFaceSide of each other.
+bool isFaceShape(const QSizeF &_sizeFace)
+{
+    const double dWidth = _sizeFace.width();
+    const double dHeight = _sizeFace.height();
+    if (!std::isfinite(dWidth) || !std::isfinite(dHeight))
+        return false;
+    return _sizeFace.isEmpty() ||
+           (dWidth <= dHeight * kLongestFaceSide && dHeight <= dWidth * kLongestFaceSide);
+}
 
 // Everything but the answers goes to standard error: a reader that prints must not break
 // the wire. Returns the stream the answers go to.
@@ -103,7 +118,7 @@ int PictureWorker::run(int _iArgc, char **_ppArgv)
 PictureWorker::Answer PictureWorker::answer(const Request &_request, const bool &_bUnsized)
 {
     PictureLoader loader(_request.sizePage);
-    loader.setFit(_request.fit, QSizeF(BookLeaf::kFaceWidth, BookLeaf::kFaceHeight));
+    loader.setFit(_request.fit, _request.sizeFace);
     loader.setUnsizedRead(_bUnsized);
     // Palette and one-bit pictures come back in formats a painter cannot draw on, and a
     // numbered page may be painted onto the page image next.
@@ -121,7 +136,7 @@ QByteArray PictureWorker::encode(const Request &_request)
     QDataStream stream(&sFields, QIODevice::WriteOnly);
     stream.setVersion(kStreamVersion);
     stream << _request.file.path() << _request.file.size() << _request.file.modified()
-           << _request.sizePage << qint32(_request.fit);
+           << _request.sizePage << qint32(_request.fit) << _request.sizeFace;
     QByteArray sRequest;
     QDataStream length(&sRequest, QIODevice::WriteOnly);
     length << quint32(sFields.size());
@@ -146,10 +161,11 @@ bool PictureWorker::readRequest(std::FILE *_pIn, Request &_request)
     qint64 iSize = 0;
     qint64 iModified = 0;
     qint32 iFit = 0;
-    stream >> sPath >> iSize >> iModified >> _request.sizePage >> iFit;
+    stream >> sPath >> iSize >> iModified >> _request.sizePage >> iFit >> _request.sizeFace;
     _request.file = PictureFile(sPath, iSize, iModified);
     _request.fit = SaverSettings::Fit(iFit);
-    return stream.status() == QDataStream::Ok && !_request.sizePage.isEmpty();
+    return stream.status() == QDataStream::Ok && !_request.sizePage.isEmpty() &&
+           isFaceShape(_request.sizeFace);
 }
 
 bool PictureWorker::writeAnswer(std::FILE *_pOut, const Answer &_answer)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +21,13 @@
 class PictureWorker
 {
 public:
-    // What the worker is asked: the file as it was listed, and the page it is made for.
+    // What the worker is asked: the file as it was listed, the page it is made for and the
+    // shape of the face that the page is stretched over (none: the page's own).
     struct Request {
         PictureFile file;
         QSize sizePage;
         SaverSettings::Fit fit = SaverSettings::Fit::Stretch;
+        QSizeF sizeFace;
     };
     enum class Status : qint32 {
         // The file gives no picture.
