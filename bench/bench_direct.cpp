@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <numeric>
 
 #if __has_include("view3d/DirectFrames.h")
@@ -36,13 +35,6 @@ constexpr int kTickMs = 40;
 constexpr int kFlipFrames = 10;
 constexpr int kTurnsMeasured = 3;
 constexpr int kEmptyFrames = 40;
-
-double processCpuMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
-}
 
 double mean(const std::vector<double> &_v)
 {
@@ -91,12 +83,12 @@ FlipCost measureFlips(const bool &_bDirect)
         QSignalSpy spyDrawn(&book, SIGNAL(drawEvent()));
         QElapsedTimer wall;
         wall.start();
-        const double dStart = processCpuMs();
+        const double dStart = BenchTiming::processCpuSeconds() * 1e3;
         QMetaObject::invokeMethod(&book, "slotTimer");
         // Qt's path paints, composes and swaps in one event once asked.
         if (spyDrawn.isEmpty())
             spyDrawn.wait(kTickMs);
-        const double dCpu = processCpuMs() - dStart;
+        const double dCpu = BenchTiming::processCpuSeconds() * 1e3 - dStart;
         const double dWall = wall.nsecsElapsed() / 1e6;
         const int iInTurn = book.framesCounted() % iFramesPerTurn;
         // The first turn warms up.
@@ -128,13 +120,13 @@ double measureCores(const int &_iSecondsPerTurn, const bool &_bDirect)
     waitForFrame(iFramesPerTurn - 5);
     QElapsedTimer clock;
     clock.start();
-    const double dStart = processCpuMs();
+    const double dStart = BenchTiming::processCpuSeconds() * 1e3;
     const int iTurns = _iSecondsPerTurn < 10 ? 2 : 1;
     for (int i = 0; i < iTurns; ++i) {
         waitForFrame(0);
         waitForFrame(iFramesPerTurn - 5);
     }
-    return (processCpuMs() - dStart) / double(clock.elapsed());
+    return (BenchTiming::processCpuSeconds() * 1e3 - dStart) / double(clock.elapsed());
 }
 
 // An OpenGL window that only clears: what a frame costs without any composition.
@@ -155,9 +147,9 @@ double emptyWidgetMs()
         return -1;
     std::vector<double> vCpu;
     for (int i = 0; i < kEmptyFrames; ++i) {
-        const double dStart = processCpuMs();
+        const double dStart = BenchTiming::processCpuSeconds() * 1e3;
         ScreenFrames::paint(view);
-        vCpu.push_back(processCpuMs() - dStart);
+        vCpu.push_back(BenchTiming::processCpuSeconds() * 1e3 - dStart);
     }
     return BenchTiming::median(vCpu);
 }
@@ -172,10 +164,10 @@ double emptyWindowMs()
     std::vector<double> vCpu;
     for (int i = 0; i < kEmptyFrames; ++i) {
         QSignalSpy spySwapped(&window, SIGNAL(frameSwapped()));
-        const double dStart = processCpuMs();
+        const double dStart = BenchTiming::processCpuSeconds() * 1e3;
         window.update();
         spySwapped.wait(1000);
-        vCpu.push_back(processCpuMs() - dStart);
+        vCpu.push_back(BenchTiming::processCpuSeconds() * 1e3 - dStart);
     }
     return BenchTiming::median(vCpu);
 }

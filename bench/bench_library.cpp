@@ -5,6 +5,7 @@
 // asked for as the book asks for them; the CPU time and the peak memory growth of those 30 s;
 // and the requests that listing the share, and looking at it for changes, make per folder.
 // Run: build/bench/bench_library [seconds, 30 by default]
+#include "BenchTiming.h"
 #include "PhotoLibrary.h"
 #include "ProcessMemory.h"
 #include "StallingMount.h"
@@ -23,8 +24,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
-
 namespace
 {
 
@@ -38,14 +37,6 @@ struct Library {
     std::function<bool(const QString &)> make;
     bool bShare;
 };
-
-double cpuSeconds()
-{
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Pages {
     double dFirstPhotoMs = -1;
@@ -65,7 +56,7 @@ Pages runBook(const QString &_sFolder, const int &_iSeconds)
     settings.sFilePath = _sFolder;
     settings.bSubfolders = true;
     const PicturePrefetcher::Source source{settings, QSize(500, 750)};
-    const double dCpuBefore = cpuSeconds();
+    const double dCpuBefore = BenchTiming::processCpuSeconds();
     pages.iPeakKiB = ProcessMemory::peakGrowthKiB([&] {
         PicturePrefetcher prefetcher;
         QElapsedTimer clock;
@@ -94,7 +85,7 @@ Pages runBook(const QString &_sFolder, const int &_iSeconds)
             QThread::msleep(kTickMs);
         }
     });
-    pages.dCpuSeconds = cpuSeconds() - dCpuBefore;
+    pages.dCpuSeconds = BenchTiming::processCpuSeconds() - dCpuBefore;
     return pages;
 }
 
