@@ -802,6 +802,10 @@ void TestLoader::shuffledUnderPage()
     QVector<QPair<int, int>> vecSpreads;
     QVector<QVector<int>> vecLeftInFlip;
     while (vecSpreads.size() <= kTurns || vecLeftInFlip.last().size() < 5) {
+        // The pictures asked for are there before the frame that prepares a turn, however
+        // long a busy machine takes to decode them.
+        if ((book.framesCounted() + 1) % kFramesPerTurn == 0)
+            QVERIFY(book.waitForPictures());
         const QImage frame = book.nextFrame();
         const int iLeft = paletteIndex(frame.pixel(spotLeft), kCount);
         if (book.framesCounted() % kFramesPerTurn == 0) {
@@ -810,8 +814,6 @@ void TestLoader::shuffledUnderPage()
         } else if (!vecLeftInFlip.isEmpty() && book.framesCounted() % kFramesPerTurn <= 5) {
             vecLeftInFlip.last().append(iLeft);
         }
-        // Time for the pictures of the next turn to arrive.
-        QTest::qWait(10);
     }
     // The first turn may come before the first picture has arrived.
     QVector<int> vecPages;
