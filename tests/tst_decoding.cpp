@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -126,6 +127,7 @@ private slots:
     void initTestCase();
     void failingDecoders_data();
     void failingDecoders();
+    void badPictureNotDecodedAgain();
     void unsizedFormats_data();
     void unsizedFormats();
     void workerCommandLine_data();
@@ -202,6 +204,88 @@ void TestDecoding::failingDecoders()
                  FolderPages::paletteColor(i));
     // No worker is left busy with the bad picture.
     QTRY_VERIFY_WITH_TIMEOUT(!hasBusyWorker(QCoreApplication::applicationPid()), kWorkerGoneMs);
+}
+
+// The prefetcher gives up a picture that never ends once: while its file is unchanged, later
+// looks at its page and later pages that show it take no worker again; once the file changes,
+// it is decoded again and its page shows it.
+void TestDecoding::badPictureNotDecodedAgain()
+{
+    // The folder is listed in this process, whose plugins were found before initTestCase.
+    QCoreApplication::addLibraryPath(PAVONA_TEST_PLUGINS);
+    const auto forget =
+        qScopeGuard([] { QCoreApplication::removeLibraryPath(PAVONA_TEST_PLUGINS); });
+    QVERIFY(QImageReader::supportedImageFormats().contains("pvt"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // In name order, the even pages show a.png and the odd ones bad.pvt.
+    FolderPages::makeEntries(dir.path(), {"a.png"}, 0);
+    const QString sBad = dir.filePath("bad.pvt");
+    writeTestPicture(sBad, "spin", Qt::white);
+    SaverSettings settings;
+    settings.sFilePath = dir.path();
+    settings.bAllFormats = true;
+    const PicturePrefetcher::Source source{settings, QSize(500, 750)};
+    // The prefetcher's budget is the decoders' own.
+    const int iBudgetMs = int(PictureDecoders::kBudget.count());
+    const qint64 iSelf = QCoreApplication::applicationPid();
+    PicturePrefetcher prefetcher(PAVONA_EXECUTABLE);
+    int iPage = 0;
+    const auto pageOf = [&](const int &_iPage, QImage &_picture) {
+        return prefetcher.page(source, _iPage, _picture);
+    };
+    const auto isNumbered = [&](const int &_iPage) {
+        QImage picture;
+        return pageOf(_iPage, picture) == PicturePrefetcher::Page::Numbered;
+    };
+    // The look asked for is over and the good page has come, so that a worker busy then is one
+    // that has taken bad.pvt up again.
+    const auto looked = [&] {
+        QImage picture;
+        return prefetcher.isIdle() && pageOf(iPage, picture) == PicturePrefetcher::Page::Picture;
+    };
+    prefetcher.request(source, {iPage, iPage + 1});
+    QTRY_VERIFY_WITH_TIMEOUT(hasBusyWorker(iSelf), kWindowTimeout);
+    QElapsedTimer timer;
+    timer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(looked() && isNumbered(iPage + 1), iBudgetMs + kGivenUpTimeout);
+    qInfo("bad picture given up after %lld ms busy", timer.elapsed());
+    QImage picture;
+    QVERIFY(pageOf(iPage, picture) == PicturePrefetcher::Page::Picture);
+    QCOMPARE(picture.pixelColor(10, 10), FolderPages::paletteColor(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!hasBusyWorker(iSelf), kWorkerGoneMs);
+
+    // Two looks and more than the budget: a retry held back as long as a decode falls in it.
+    int iLooks = 0;
+    timer.restart();
+    while (iLooks < 2 || timer.elapsed() <= iBudgetMs + 2000) {
+        // A look at the same pages, then a turn to the next ones, which show the same files.
+        if (iLooks % 2 == 0) {
+            prefetcher.refresh();
+        } else {
+            iPage += 2;
+            prefetcher.request(source, {iPage, iPage + 1});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(looked(), kArrivalTimeout);
+        ++iLooks;
+        QVERIFY2(!hasBusyWorker(iSelf),
+                 qPrintable(QString("bad.pvt decoded again at look %1, page %2, after %3 ms")
+                                .arg(iLooks)
+                                .arg(iPage + 1)
+                                .arg(timer.elapsed())));
+        QVERIFY2(isNumbered(iPage + 1), qPrintable(QString("page %1 waits").arg(iPage + 1)));
+    }
+    qInfo("%d looks in %lld ms took no worker", iLooks, timer.elapsed());
+
+    // Another size, another time: the file is not the one given up.
+    const QColor colorGood = FolderPages::paletteColor(3);
+    writeTestPicture(sBad, "sleep 0", colorGood);
+    const auto shown = [&] {
+        prefetcher.refresh();
+        return pageOf(iPage + 1, picture) == PicturePrefetcher::Page::Picture;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), kArrivalTimeout);
+    QCOMPARE(picture.pixelColor(10, 10), colorGood);
 }
 
 void TestDecoding::unsizedFormats_data()
