@@ -4,11 +4,13 @@
 #include "PictureFixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace PhotoLibrary
@@ -70,6 +72,18 @@ bool makeBranch(const QString &_sParent, const int &_iPhotos, const int &_iEmpty
                     0755) != 0)
             return false;
     return true;
+}
+
+bool makeQuiet(const QString &_sParent)
+{
+    const timeval minuteAgo{::time(nullptr) - 60, 0};
+    const timeval times[2] = {minuteAgo, minuteAgo};
+    const QString sLibrary = _sParent + "/" + kPictures;
+    bool bDated = ::utimes(QFile::encodeName(sLibrary).constData(), times) == 0;
+    QDirIterator folders(sLibrary, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        bDated = ::utimes(QFile::encodeName(folders.next()).constData(), times) == 0 && bDated;
+    return bDated;
 }
 
 bool makeLinkToRoot(const QString &_sParent)

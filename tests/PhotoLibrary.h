@@ -20,6 +20,9 @@ bool makeShare(const QString &_sParent, const int &_iFolders, const int &_iPerFo
 bool makeBranch(const QString &_sParent, const int &_iPhotos, const int &_iEmpty);
 // kColours photos in two folders, and a link "root" to `/` among them.
 bool makeLinkToRoot(const QString &_sParent);
+// Dates every folder of the library under _sParent a minute back, as a library that has been
+// quiet since: a folder changed within a tick of its listing is listed again after it.
+bool makeQuiet(const QString &_sParent);
 // A template for QTemporaryDir in memory where the system has such a folder: 100,000 folders
 // are removed there in a moment, where a busy disk takes minutes.
 QString scratchTemplate();

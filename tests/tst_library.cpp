@@ -169,6 +169,7 @@ void TestLibrary::listingLooksOnce()
     QTemporaryDir dir(PhotoLibrary::scratchTemplate());
     QVERIFY(dir.isValid());
     QVERIFY(PhotoLibrary::makeShare(dir.path(), folders, 10));
+    QVERIFY(PhotoLibrary::makeQuiet(dir.path()));
     StallingMount mount(dir.path());
     if (!mount.isMounted())
         QSKIP(qPrintable("FUSE is not usable here: " + mount.error()));
