@@ -93,3 +93,9 @@ bool WineSession::setRegistryValue(const QString &_sKey, const QString &_sName,
     run({"reg", "add", _sKey, "/v", _sName, "/d", _sValue, "/f"});
     return registryValue(_sKey, _sName) == _sValue;
 }
+
+bool WineSession::removeRegistryValue(const QString &_sKey, const QString &_sName) const
+{
+    run({"reg", "delete", _sKey, "/v", _sName, "/f"});
+    return registryValue(_sKey, _sName).isNull();
+}

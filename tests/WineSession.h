@@ -36,6 +36,7 @@ public:
     QString registryValue(const QString &_sKey, const QString &_sName) const;
     bool setRegistryValue(const QString &_sKey, const QString &_sName,
                           const QString &_sValue) const;
+    bool removeRegistryValue(const QString &_sKey, const QString &_sName) const;
 
 private:
     QString sPrefix;

@@ -32,7 +32,9 @@ constexpr int kStartTimeoutMs = 90000;
 constexpr int kExitTimeoutMs = 30000;
 const QRect kHostClient(0, 0, 320, 240);
 // Qt's logging rules that make the saver say where its pictures are decoded and which way its
-// frames go, on its standard error even without a console.
+// frames go, on its standard error even without a console. Wine keeps Qt's variables of this
+// machine from Windows programs, so they go into the user's environment in the prefix.
+const QString kUserEnvironment = "HKCU\\Environment";
 const QVector<QPair<QString, QString>> kLogging{
     {"QT_LOGGING_RULES", "pavona.pictures.debug=true;pavona.frames.debug=true"},
     {"QT_FORCE_STDERR_LOGGING", "1"}};
@@ -201,12 +203,9 @@ private slots:
 
 private:
     QByteArray saverState() const;
-    QRect startPreview(QProcess &_host, const SaverProcess &_saver,
-                       const QProcessEnvironment &_environment) const;
-    QRect startPreview(QProcess &_host, const SaverProcess &_saver) const
-    {
-        return startPreview(_host, _saver, wine.environment());
-    }
+    QRect startPreview(QProcess &_host, const SaverProcess &_saver) const;
+    // Whether the savers started from now on say what runs (_bOn) or not.
+    bool sayWhatRuns(const bool &_bOn) const;
     SaverProcess *newSaver() const;
     bool prepareFolder(const SaverProcess &_saver) const;
     bool showsRedPages(SaverProcess &_saver);
@@ -313,10 +312,9 @@ void TestWindows::preview_data()
 
 // Starts SaverHost.exe with its host window and "Pavona.scr /p <host>" in it; answers the
 // host's client area on the screen, empty when the host did not answer.
-QRect TestWindows::startPreview(QProcess &_host, const SaverProcess &_saver,
-                                const QProcessEnvironment &_environment) const
+QRect TestWindows::startPreview(QProcess &_host, const SaverProcess &_saver) const
 {
-    _host.setProcessEnvironment(_environment);
+    _host.setProcessEnvironment(wine.environment());
     _host.start(PAVONA_WINE,
                 {PAVONA_SAVER_HOST, "preview", WineSession::windowsPath(_saver.executable())});
     const QList<QByteArray> listHost = ask(_host, {}, kStartTimeoutMs).split(' ');
@@ -563,14 +561,24 @@ void TestWindows::formats()
     QCOMPARE(saver->exitCode(), 0);
 }
 
+bool TestWindows::sayWhatRuns(const bool &_bOn) const
+{
+    bool bDone = true;
+    for (const auto &variable : kLogging)
+        bDone = (_bOn ? wine.setRegistryValue(kUserEnvironment, variable.first, variable.second)
+                      : wine.removeRegistryValue(kUserEnvironment, variable.first)) &&
+                bDone;
+    return bDone;
+}
+
 // Pictures come from the saver's workers under Windows too: a worker runs while the pages show
 // the folder's picture, the saver never decodes them itself, and no worker outlives it.
 void TestWindows::pictureWorkers()
 {
+    const auto logging = qScopeGuard([this] { sayWhatRuns(false); });
+    QVERIFY(sayWhatRuns(true));
     QScopedPointer<SaverProcess> saver(newSaver());
     QVERIFY(prepareFolder(*saver));
-    for (const auto &variable : kLogging)
-        saver->setVariable(variable.first, variable.second);
     saver->start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(PictureFixtures::countPixelsNear(x.grabScreen(), Qt::red) > 5000,
                              kStartTimeoutMs);
@@ -601,13 +609,10 @@ void TestWindows::directFrames_data()
 void TestWindows::directFrames()
 {
     QFETCH(bool, bPreview);
+    const auto logging = qScopeGuard([this] { sayWhatRuns(false); });
+    QVERIFY(sayWhatRuns(true));
     QScopedPointer<SaverProcess> saver(newSaver());
     QVERIFY(prepareFolder(*saver));
-    QProcessEnvironment environment = wine.environment();
-    for (const auto &variable : kLogging) {
-        saver->setVariable(variable.first, variable.second);
-        environment.insert(variable.first, variable.second);
-    }
     QProcess host;
     QByteArray sSaid;
     const auto said = [&] {
@@ -615,7 +620,7 @@ void TestWindows::directFrames()
         return bPreview ? sSaid : saver->standardError();
     };
     if (bPreview) {
-        QCOMPARE(startPreview(host, *saver, environment).size(), kHostClient.size());
+        QCOMPARE(startPreview(host, *saver).size(), kHostClient.size());
     } else {
         saver->start({"/s"});
     }
