@@ -85,6 +85,14 @@ void XHarness::resizeWindow(const xcb_window_t &_window, const QSize &_size)
     sync();
 }
 
+void XHarness::moveWindow(const xcb_window_t &_window, const QPoint &_position)
+{
+    const uint32_t values[] = {uint32_t(_position.x()), uint32_t(_position.y())};
+    xcb_configure_window(connection.get(), _window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         values);
+    sync();
+}
+
 QList<xcb_window_t> XHarness::children(const xcb_window_t &_parent) const
 {
     QList<xcb_window_t> listChildren;
@@ -148,6 +156,15 @@ QList<xcb_window_t> XHarness::topLevelsOf(const qint64 &_iPid) const
             isViewable(window))
             listWindows << window;
     }
+    return listWindows;
+}
+
+QList<xcb_window_t> XHarness::topLevelsNamed(const QByteArray &_sTitle) const
+{
+    QList<xcb_window_t> listWindows;
+    for (const xcb_window_t window : children(connection.rootWindow()))
+        if (isViewable(window) && windowName(window) == _sTitle)
+            listWindows << window;
     return listWindows;
 }
 
@@ -254,6 +271,19 @@ bool XHarness::pressKey(const uint32_t &_iKeySym)
         fakeInput(XCB_KEY_RELEASE, iShiftKey);
     sync();
     return true;
+}
+
+bool XHarness::pressKeyWith(const uint32_t &_iModifierKeySym, const uint32_t &_iKeySym)
+{
+    xcb_keycode_t iModifierKey = 0;
+    bool bUnused = false;
+    if (!keyFor(_iModifierKeySym, iModifierKey, bUnused))
+        return false;
+    fakeInput(XCB_KEY_PRESS, iModifierKey);
+    const bool bPressed = pressKey(_iKeySym);
+    fakeInput(XCB_KEY_RELEASE, iModifierKey);
+    sync();
+    return bPressed;
 }
 
 bool XHarness::typeText(const QString &_sText)

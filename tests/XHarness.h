@@ -28,6 +28,7 @@ public:
     xcb_window_t createInputOnly(const QRect &_geometry);
     void destroyWindow(const xcb_window_t &_window);
     void resizeWindow(const xcb_window_t &_window, const QSize &_size);
+    void moveWindow(const xcb_window_t &_window, const QPoint &_position);
     QList<xcb_window_t> children(const xcb_window_t &_parent) const;
     bool isViewable(const xcb_window_t &_window) const;
     // Geometry relative to the parent, or a null rectangle when the window is gone.
@@ -36,6 +37,8 @@ public:
     // The viewable top-level window of a process (by _NET_WM_PID), titled _sTitle unless
     // that is empty; XCB_WINDOW_NONE when there is none.
     xcb_window_t topLevelOf(const qint64 &_iPid, const QByteArray &_sTitle = QByteArray()) const;
+    // Every viewable top-level window titled _sTitle on this X screen.
+    QList<xcb_window_t> topLevelsNamed(const QByteArray &_sTitle) const;
     // Every viewable top-level window of a process on this X screen.
     QList<xcb_window_t> topLevelsOf(const qint64 &_iPid) const;
     // The first viewable child of a window, or XCB_WINDOW_NONE.
@@ -50,6 +53,8 @@ public:
     void focus(const xcb_window_t &_window);
     // Presses and releases the key of _iKeySym, with Shift where the keyboard needs it.
     bool pressKey(const uint32_t &_iKeySym);
+    // The same with the key of _iModifierKeySym held down, as Alt+S or Control+Q.
+    bool pressKeyWith(const uint32_t &_iModifierKeySym, const uint32_t &_iKeySym);
     // Types printable Latin-1 text; false when a character has no key.
     bool typeText(const QString &_sText);
     void clickButton(const uint8_t &_iButton);

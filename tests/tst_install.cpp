@@ -7,6 +7,7 @@
 #include "Screenshot.h"
 #include "XHarness.h"
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QtTest>
 
 #include <functional>
@@ -223,9 +225,85 @@ QImage grabScreen(const int &_iScreen)
     return x.grabScreen();
 }
 
+// The settings of the user whose home is _sHome name a folder with a red PNG and a green WebP,
+// and say _sMore besides.
+bool writeRedAndGreenPictures(const QString &_sHome, const QByteArray &_sMore)
+{
+    const QString sPictures = _sHome + "/Pictures";
+    return QDir().mkpath(sPictures) && QDir().mkpath(_sHome + "/.config/pavona") &&
+           PictureFixtures::writeSolid(sPictures + "/red.png", QSize(300, 450), Qt::red) &&
+           PictureFixtures::writeSolid(sPictures + "/green.webp", QSize(300, 450), Qt::green) &&
+           PictureFixtures::writeBytes(_sHome + "/.config/pavona/Pavona.ini",
+                                       "[General]\nFilePath=" + sPictures.toUtf8() + "\n" + _sMore);
+}
+
+// The command of the saver that runs _sProgram in the user's file _sFile, as xscreensaver
+// reads it: from the program to the "\n\" that ends the entry, with the lines that xscreensaver
+// breaks with a backslash joined and the spaces between words made one.
+QByteArray commandOf(const QByteArray &_sFile, const QByteArray &_sProgram)
+{
+    const int iAt = _sFile.indexOf(_sProgram, _sFile.indexOf("\nprograms:"));
+    const int iEnd = _sFile.indexOf("\\n\\\n", iAt);
+    return iAt < 0 || iEnd < 0 ? QByteArray()
+                               : _sFile.mid(iAt, iEnd - iAt).replace("\\\n", " ").simplified();
+}
+
+// Key symbols as X names them.
+constexpr uint32_t kTabKey = 0xff09;
+// Shift+Tab.
+constexpr uint32_t kBackTabKey = 0xfe20;
+constexpr uint32_t kDownKey = 0xff54;
+constexpr uint32_t kReturnKey = 0xff0d;
+constexpr uint32_t kAltKey = 0xffe9;
+
+// The settings of Pavona's panel in xscreensaver-settings as Tab reaches them from the folder's
+// entry, which has the focus when the panel opens: GTK's order follows pavona.xml, with the
+// folder's "Browse..." button after its entry.
+enum PanelStop {
+    kFolderStop,
+    kBrowseStop,
+    kSubfoldersStop,
+    kOrderStop,
+    kFitStop,
+    kFormatsStop,
+    kScreensStop,
+    kSecondsStop
+};
+
+// What a user does in one setting of the panel: the keys pressed once Tab has reached it.
+struct PanelInput {
+    int iStop = kFolderStop;
+    QVector<uint32_t> vKeys;
+};
+using PanelInputs = QVector<PanelInput>;
+
+// The keys that type _sText: digits and letters are their own key symbols.
+QVector<uint32_t> typed(const QByteArray &_sText)
+{
+    QVector<uint32_t> vKeys;
+    for (const char c : _sText)
+        vKeys << uint8_t(c);
+    return vKeys;
+}
+
+// The choice of a select that lies _iBelow places under its first, "as in Pavona's settings":
+// a GTK combo box takes Down without opening its list.
+QVector<uint32_t> choice(const int &_iBelow)
+{
+    return QVector<uint32_t>(_iBelow, kDownKey);
+}
+
+// That a colour never shows has no moment to wait for: it is watched for 10 s, five turns of
+// the 2 s that the row asks for, where a listed picture of the two would show within two.
+constexpr int kNeverShownMs = 10000;
+// xscreensaver-settings writes the user's file as soon as its panel saves; the bound is for a
+// busy machine.
+constexpr int kSaveTimeoutMs = 30000;
+
 } // namespace
 
 Q_DECLARE_METATYPE(FileCheck)
+Q_DECLARE_METATYPE(PanelInputs)
 
 class TestInstall : public QObject
 {
@@ -246,11 +324,23 @@ private slots:
     void xscreensaverOnTwoScreens();
     void xscreensaverPassesSettings_data();
     void xscreensaverPassesSettings();
+    void settingsPanelWritesTheLine_data();
+    void settingsPanelWritesTheLine();
     void mateRunsIt();
 
 private:
     // Runs Pavona with _sOptions after "--root" as the user's one saver.
     void runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions = QByteArray());
+    // Makes the staged program, with _sOptions after "--root", the one saver of the user's
+    // file, which the documented command writes.
+    void writePavonaAlone(const DaemonUser &_user, const QByteArray &_sOptions);
+    // The user's xscreensaver runs the file's saver, the staged program with _sOptions after
+    // "--root", on each of _iScreens X screens: it shows _colourShown on every one, never
+    // _colourNever (unless invalid), and ends when xscreensaver unblanks. Screenshots take
+    // _sName.
+    void watchXscreensaver(const DaemonUser &_user, const int &_iScreens,
+                           const QByteArray &_sOptions, const QColor &_colourShown,
+                           const QColor &_colourNever, const QString &_sName);
 
     QTemporaryDir stageDir;
 };
@@ -619,19 +709,24 @@ void TestInstall::xscreensaverPassesSettings()
 
 void TestInstall::runUnderXscreensaver(const int &_iScreens, const QByteArray &_sOptions)
 {
-    XHarness x;
-    QVERIFY(x.isValid());
     DaemonUser user;
     QVERIFY(user.isValid());
     QVERIFY(writeRedPictures(user.home()));
+    writePavonaAlone(user, _sOptions);
+    if (!QTest::currentTestFailed())
+        watchXscreensaver(user, _iScreens, _sOptions, Qt::red, QColor(), "xscreensaver");
+}
+
+void TestInstall::writePavonaAlone(const DaemonUser &_user, const QByteArray &_sOptions)
+{
     // The user has no xscreensaver settings yet: the documented command writes them as
     // xscreensaver does, from its defaults, with Pavona at the end of the list.
     QVERIFY(
         readFile(PAVONA_SOURCE_DIR "/README.md").contains("pavona " + kAddToXscreensaver.toUtf8()));
-    const QString sSettings = user.home() + "/.xscreensaver";
+    const QString sSettings = _user.home() + "/.xscreensaver";
     const QString sProgram = stageDir.filePath(kProgram);
-    QVERIFY(user.give());
-    QCOMPARE(user.run({sProgram, kAddToXscreensaver}), 0);
+    QVERIFY(_user.give());
+    QCOMPARE(_user.run({sProgram, kAddToXscreensaver}), 0);
     QByteArray sAfter = readFile(sSettings);
     QVERIFY(sAfter.startsWith("# XScreenSaver Preferences File\n"));
     const int iPavona = listIndex(sAfter, kPavonaLine);
@@ -650,10 +745,18 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens, const QByteArray &_
         sAfter.replace(change.first, change.second);
     }
     QVERIFY(PictureFixtures::writeBytes(sSettings, sAfter));
-    QVERIFY(user.give());
+    QVERIFY(_user.give());
+}
 
+void TestInstall::watchXscreensaver(const DaemonUser &_user, const int &_iScreens,
+                                    const QByteArray &_sOptions, const QColor &_colourShown,
+                                    const QColor &_colourNever, const QString &_sName)
+{
+    XHarness x;
+    QVERIFY(x.isValid());
+    const QString sProgram = stageDir.filePath(kProgram);
     QProcess daemon;
-    startAndActivateXscreensaver(user, daemon);
+    startAndActivateXscreensaver(_user, daemon);
 
     QTRY_COMPARE_WITH_TIMEOUT(processesOf(sProgram).size(), _iScreens, kStartTimeoutMs);
     for (const qint64 iPid : processesOf(sProgram)) {
@@ -666,23 +769,168 @@ void TestInstall::runUnderXscreensaver(const int &_iScreens, const QByteArray &_
     for (int iScreen = 0; iScreen < _iScreens; ++iScreen) {
         QImage screen;
         QTRY_VERIFY_WITH_TIMEOUT(
-            PictureFixtures::countPixelsNear(screen = grabScreen(iScreen), Qt::red) > 5000,
+            PictureFixtures::countPixelsNear(screen = grabScreen(iScreen), _colourShown) > 5000,
             kStartTimeoutMs);
-        Screenshot::save(screen, QString("xscreensaver-%1-of-%2").arg(iScreen).arg(_iScreens));
+        Screenshot::save(screen, QString("%1-%2-of-%3").arg(_sName).arg(iScreen).arg(_iScreens));
+    }
+    QElapsedTimer watch;
+    watch.start();
+    while (_colourNever.isValid() && watch.elapsed() < kNeverShownMs) {
+        for (int iScreen = 0; iScreen < _iScreens; ++iScreen) {
+            const QImage screen = grabScreen(iScreen);
+            if (PictureFixtures::countPixelsNear(screen, _colourNever) > 0)
+                Screenshot::save(screen, _sName + "-never-shown");
+            QCOMPARE(PictureFixtures::countPixelsNear(screen, _colourNever), 0);
+        }
+        QTest::qWait(250);
     }
     QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
 
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(user.run({"xscreensaver-command", "-deactivate"}), 0);
+    QCOMPARE(_user.run({"xscreensaver-command", "-deactivate"}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kEndTimeoutMs);
     qInfo("Pavona ended %lld ms after xscreensaver-command -deactivate", timer.elapsed());
     QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
     for (int iScreen = 0; iScreen < _iScreens; ++iScreen)
-        QTRY_COMPARE(PictureFixtures::countPixelsNear(grabScreen(iScreen), Qt::red), 0);
+        QTRY_COMPARE(PictureFixtures::countPixelsNear(grabScreen(iScreen), _colourShown), 0);
 
+    _user.run({"xscreensaver-command", "-exit"});
+    QVERIFY(daemon.waitForFinished(10000));
+}
+
+void TestInstall::settingsPanelWritesTheLine_data()
+{
+    // What the user does in Pavona's panel of the real xscreensaver-settings and the options
+    // that it then writes after "--root" on Pavona's line. For a run of that line by the
+    // daemon: what Pavona.ini says besides its folder of a red PNG and a green WebP, the colour
+    // that the screen must show and one that it must never show (none when invalid).
+    QTest::addColumn<PanelInputs>("inputs");
+    QTest::addColumn<QByteArray>("sOptions");
+    QTest::addColumn<QByteArray>("sIni");
+    QTest::addColumn<QColor>("colourShown");
+    QTest::addColumn<QColor>("colourNever");
+    // A typed time stays as typed.
+    QTest::newRow("5 seconds") << PanelInputs{{kSecondsStop, typed("5")}}
+                               << QByteArray(" --seconds 5") << QByteArray() << QColor(Qt::red)
+                               << QColor();
+    QTest::newRow("10 seconds") << PanelInputs{{kSecondsStop, typed("10")}}
+                                << QByteArray(" --seconds 10") << QByteArray() << QColor()
+                                << QColor();
+    QTest::newRow("30 seconds") << PanelInputs{{kSecondsStop, typed("30")}}
+                                << QByteArray(" --seconds 30") << QByteArray() << QColor()
+                                << QColor();
+    // One select on and one off; what the panel passes wins over Pavona.ini.
+    QTest::newRow("not the sub-folders, all formats")
+        << PanelInputs{{kSubfoldersStop, choice(2)},
+                       {kFormatsStop, choice(1)},
+                       {kSecondsStop, typed("2")}}
+        << QByteArray(" --no-subfolders --all-formats --seconds 2")
+        << QByteArray("AllFormats=false\n") << QColor(Qt::green) << QColor();
+    QTest::newRow("BMP, GIF, JPEG and PNG only")
+        << PanelInputs{{kFormatsStop, choice(2)}, {kSecondsStop, typed("2")}}
+        << QByteArray(" --no-all-formats --seconds 2") << QByteArray("AllFormats=true\n")
+        << QColor(Qt::red) << QColor(Qt::green);
+}
+
+// A user sets Pavona up in xscreensaver-settings, by keyboard, and saves: the panel, read from
+// the staged pavona.xml, writes the options on Pavona's line of the user's file, and the daemon
+// then runs that line as written.
+void TestInstall::settingsPanelWritesTheLine()
+{
+    QFETCH(PanelInputs, inputs);
+    QFETCH(QByteArray, sOptions);
+    QFETCH(QByteArray, sIni);
+    QFETCH(QColor, colourShown);
+    QFETCH(QColor, colourNever);
+    // xscreensaver-settings reads its savers' panels from a fixed system folder: a copy of it
+    // with the staged pavona.xml is laid over it in a mount namespace of the panel's own.
+    if (::geteuid() != 0 || run("unshare", {"-m", "true"}).iExitCode != 0)
+        QSKIP("needs root and mount namespaces to show the staged pavona.xml where "
+              "xscreensaver-settings looks");
+    XHarness x;
+    QVERIFY(x.isValid());
+    DaemonUser user;
+    QVERIFY(user.isValid());
+    QVERIFY(writeRedAndGreenPictures(user.home(), sIni));
+    writePavonaAlone(user, QByteArray());
+    if (QTest::currentTestFailed())
+        return;
+    const QString sSettings = user.home() + "/.xscreensaver";
+    const QByteArray sProgram = stageDir.filePath(kProgram).toUtf8();
+    const QByteArray sBefore = commandOf(readFile(sSettings), sProgram);
+    QCOMPARE(sBefore, sProgram + " --root");
+
+    const QString sSystemConfig = "/usr/share/xscreensaver/config";
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const Run copy =
+        run("sh", {"-c", "cp \"$1\"/*.xml \"$0\" && cp \"$2\" \"$0\" && chmod -R a+rX \"$0\"",
+                   config.path(), sSystemConfig,
+                   stageDir.filePath("usr/share/xscreensaver/config/pavona.xml")});
+    QVERIFY2(copy.iExitCode == 0, copy.sOutput.constData());
+
+    QProcess daemon;
+    user.start(daemon, {"xscreensaver", "-no-splash"});
+    // Without the daemon the settings would open on a warning that it does not run.
+    QTRY_VERIFY_WITH_TIMEOUT(user.run({"xscreensaver-command", "-version"}) == 0, kStartTimeoutMs);
+    QProcess panel;
+    panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A session bus of its own, which ends with it, for GTK's application; no accessibility
+    // bus.
+    panel.start("unshare", QStringList{"-m", "--propagation", "private", "sh", "-c",
+                                       "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
+                                       config.path(), sSystemConfig} +
+                               user.asUser({"env", "NO_AT_BRIDGE=1", "dbus-run-session", "--",
+                                            "xscreensaver-settings"}));
+    QVERIFY(panel.waitForStarted());
+    // The main window and the panel both take their title from the saver chosen, Pavona; the
+    // test's X server shows no other windows.
+    const QByteArray sTitle = "XScreenSaver: Pavona Settings";
+    QTRY_COMPARE_WITH_TIMEOUT(x.topLevelsNamed(sTitle).size(), 1, kStartTimeoutMs);
+    const xcb_window_t main = x.topLevelsNamed(sTitle).first();
+    // The main window's "_Settings..." button.
+    x.focus(main);
+    QVERIFY(x.pressKeyWith(kAltKey, 's'));
+    QTRY_COMPARE_WITH_TIMEOUT(x.topLevelsNamed(sTitle).size(), 2, kStartTimeoutMs);
+    xcb_window_t dialog = XCB_WINDOW_NONE;
+    for (const xcb_window_t window : x.topLevelsNamed(sTitle))
+        if (window != main)
+            dialog = window;
+    // Without a window manager the panel opens beside the main window, off the screen.
+    x.moveWindow(dialog, QPoint(0, 0));
+    x.focus(dialog);
+    int iStop = kFolderStop;
+    for (const PanelInput &input : inputs) {
+        QVERIFY(input.iStop >= iStop);
+        for (; iStop < input.iStop; ++iStop)
+            QVERIFY(x.pressKey(kTabKey));
+        for (const uint32_t iKey : input.vKeys)
+            QVERIFY(x.pressKey(iKey));
+    }
+    // "Save" is the last button, which a change has made available: back past the folder's
+    // entry, round to the end.
+    for (; iStop >= kFolderStop; --iStop)
+        QVERIFY(x.pressKey(kBackTabKey));
+    // For the screenshot alone, which nothing checks.
+    QTest::qWait(500);
+    Screenshot::save(x.grabScreen(x.geometry(dialog).intersected(QRect(QPoint(), x.screenSize()))),
+                     QString("xscreensaver-settings-%1").arg(QTest::currentDataTag()));
+    QVERIFY(x.pressKey(kReturnKey));
+    QByteArray sCommand;
+    QTRY_VERIFY_WITH_TIMEOUT((sCommand = commandOf(readFile(sSettings), sProgram)) != sBefore,
+                             kSaveTimeoutMs);
+    QCOMPARE(sCommand, sProgram + " --root" + sOptions);
+
+    // Closed as from its title bar, the settings end their preview of the saver as well.
+    x.sendClientMessage(main, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
+    QVERIFY(panel.waitForFinished(kEndTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kEndTimeoutMs);
     user.run({"xscreensaver-command", "-exit"});
     QVERIFY(daemon.waitForFinished(10000));
+    if (colourShown.isValid())
+        watchXscreensaver(user, 1, sOptions, colourShown, colourNever,
+                          QString("xscreensaver-settings-run-%1").arg(QTest::currentDataTag()));
 }
 
 void TestInstall::mateRunsIt()
