@@ -9,6 +9,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
@@ -26,62 +27,94 @@ constexpr int kPaintWaitMs = 10000;
 // Texture names looked at when counting the textures that live.
 constexpr GLuint kTextureNames = 4096;
 
-// A book whose repaint ticks the test gives one at a time, in a top-level window of its own.
-class TickedBook : public QtBook
+// The frames that a view draws, each read while it is current, before anything shows it, and
+// counted by the way it goes: straight to the view's window or through Qt's composition.
+class FrameReader : public QObject
 {
 public:
-    explicit TickedBook(const bool &_bDirect)
+    explicit FrameReader(QtWidgetGL &_view) : QObject(&_view), view(_view)
     {
-        for (QTimer *pTimer : findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
-            if (pTimer->interval() == 40)
-                pTimer->stop();
-        SaverSettings settings = saverSettings();
-        settings.sFilePath.clear();
-        settings.iSecondsPerTurn = SaverSettings::kMinSecondsPerTurn;
-        setSaverSettings(settings);
-        setDirectFrames(_bDirect);
-        // Read while the frame is current, before anything shows it.
-        connect(this, &QtWidgetGL::drawEvent, this, &TickedBook::readRendered,
-                Qt::DirectConnection);
+        connect(&view, &QtWidgetGL::drawEvent, this, &FrameReader::read, Qt::DirectConnection);
     }
 
-    // The last frame as it was drawn, and whether that was straight in the window.
+    // The last frame as it was drawn, whether that was straight in a window, and whether by the
+    // view's own context.
     QImage rendered() const { return imageRendered; }
     bool wasDirect() const { return bDirect; }
     bool drewInOwnContext() const { return bOwnContext; }
-
-    // One tick of the repaint timer; true when it drew a frame.
-    bool tick()
-    {
-        QSignalSpy spyDrawn(this, SIGNAL(drawEvent()));
-        QMetaObject::invokeMethod(this, "slotTimer");
-        if (spyDrawn.isEmpty() && !(hasDirectFrames() && isWindow()))
-            spyDrawn.wait(kPaintWaitMs / 50);
-        QCoreApplication::processEvents();
-        // What the drivers sent on Qt's connection has reached the server.
-        QGuiApplication::sync();
-        return !spyDrawn.isEmpty();
-    }
-
-    using QtBook::makeCurrent;
+    int directFrames() const { return iDirect; }
+    int composedFrames() const { return iComposed; }
 
 private:
-    void readRendered()
+    void read()
     {
         // One context draws either way: the view's, on its window or on its own surface.
         QOpenGLContext *pCurrent = QOpenGLContext::currentContext();
-        bOwnContext = pCurrent == context();
-        bDirect = pCurrent->surface() == windowHandle();
-        const qreal dRatio = devicePixelRatioF();
-        QImage image(qRound(width() * dRatio), qRound(height() * dRatio), QImage::Format_RGBA8888);
+        bOwnContext = pCurrent == view.context();
+        // Qt's path draws on the view's offscreen surface, into its framebuffer object.
+        bDirect = pCurrent->surface()->surfaceClass() == QSurface::Window;
+        ++(bDirect ? iDirect : iComposed);
+        const qreal dRatio = view.devicePixelRatioF();
+        QImage image(qRound(view.width() * dRatio), qRound(view.height() * dRatio),
+                     QImage::Format_RGBA8888);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
         imageRendered = image.mirrored().convertToFormat(QImage::Format_RGB32);
     }
 
+    QtWidgetGL &view;
     QImage imageRendered;
     bool bDirect = false;
     bool bOwnContext = false;
+    int iDirect = 0;
+    int iComposed = 0;
+};
+
+// Leaves the view's ticks to the test.
+void stopRepaintTimer(QtWidgetGL &_view)
+{
+    for (QTimer *pTimer : _view.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+        if (pTimer->interval() == 40)
+            pTimer->stop();
+}
+
+// One tick of the view's repaint timer; true when it drew a frame.
+bool tick(QtWidgetGL &_view)
+{
+    QSignalSpy spyDrawn(&_view, SIGNAL(drawEvent()));
+    QMetaObject::invokeMethod(&_view, "slotTimer");
+    if (spyDrawn.isEmpty() && !(_view.hasDirectFrames() && _view.isWindow()))
+        spyDrawn.wait(kPaintWaitMs / 50);
+    QCoreApplication::processEvents();
+    // What the drivers sent on Qt's connection has reached the server.
+    QGuiApplication::sync();
+    return !spyDrawn.isEmpty();
+}
+
+// A book whose repaint ticks the test gives one at a time, in a top-level window of its own.
+class TickedBook : public QtBook
+{
+public:
+    explicit TickedBook(const bool &_bDirect) : pReader(new FrameReader(*this))
+    {
+        stopRepaintTimer(*this);
+        SaverSettings settings = saverSettings();
+        settings.sFilePath.clear();
+        settings.iSecondsPerTurn = SaverSettings::kMinSecondsPerTurn;
+        setSaverSettings(settings);
+        setDirectFrames(_bDirect);
+    }
+
+    QImage rendered() const { return pReader->rendered(); }
+    bool wasDirect() const { return pReader->wasDirect(); }
+    bool drewInOwnContext() const { return pReader->drewInOwnContext(); }
+
+    bool tick() { return ::tick(*this); }
+
+    using QtBook::makeCurrent;
+
+private:
+    FrameReader *pReader;
 };
 
 // Shows the view at _geometry and waits for Qt's first frame.
@@ -157,13 +190,14 @@ QString difference(const QImage &_a, const QImage &_b)
         .arg(iMost);
 }
 
-// Whether two frames differ in no more than _iPerMille of a thousand pixels; says where they
-// differ otherwise.
+// Whether two frames differ in no more than _iPerMille of a thousand pixels, and each of those
+// by no more than _iSteps in any channel; says where they differ otherwise.
 bool sameFrames(const QImage &_direct, const QImage &_other, const int &_iPerMille,
-                const int &_iTick, const char *_pWhat)
+                const int &_iSteps, const int &_iTick, const char *_pWhat)
 {
     const bool bSameSize = _direct.size() == _other.size();
     int iPixels = 0;
+    int iMost = 0;
     for (int y = 0; bSameSize && y < _direct.height(); ++y)
         for (int x = 0; x < _direct.width(); ++x) {
             const QRgb a = _direct.pixel(x, y);
@@ -171,8 +205,10 @@ bool sameFrames(const QImage &_direct, const QImage &_other, const int &_iPerMil
             const int iBy = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                       std::abs(qBlue(a) - qBlue(b))});
             iPixels += iBy > 0 ? 1 : 0;
+            iMost = std::max(iMost, iBy);
         }
-    if (bSameSize && iPixels * 1000 <= _iPerMille * _direct.width() * _direct.height())
+    if (bSameSize && iPixels * 1000 <= _iPerMille * _direct.width() * _direct.height() &&
+        iMost <= _iSteps)
         return true;
     const QString sName = QString("directframes-%1-%2").arg(_iTick).arg(_pWhat);
     Screenshot::save(_direct, sName + "-direct");
@@ -234,6 +270,61 @@ bool hideAndShow(QtBook &_book)
     return showAt(_book, kGeometry);
 }
 
+// The frames that one tick of a shown view drew: whether it drew any, how many went straight
+// to its window and how many through Qt's composition, and the last of them as drawn.
+struct TickFrames {
+    bool bDrawn = false;
+    int iDirect = 0;
+    int iComposed = 0;
+    QImage imageRendered;
+};
+
+// Shows _book's window by _show, its repaint timer stopped and its scene turning so that every
+// tick draws, waits for Qt's first frame and gives it one tick.
+TickFrames showAndTick(QtBook &_book, const std::function<void()> &_show)
+{
+    TickFrames frames;
+    stopRepaintTimer(_book);
+    _book.setTurning(true);
+    auto *pReader = new FrameReader(_book);
+    _show();
+    const bool bShown =
+        QTest::qWaitForWindowExposed(_book.window()) &&
+        QTest::qWaitFor([pReader] { return pReader->composedFrames() > 0; }, kPaintWaitMs);
+    QCoreApplication::processEvents();
+    const int iDirectBefore = pReader->directFrames();
+    const int iComposedBefore = pReader->composedFrames();
+    // A frame that Qt paints may come later than the tick waits.
+    frames.bDrawn =
+        bShown && (tick(_book) || QTest::qWaitFor(
+                                      [pReader, iComposedBefore] {
+                                          return pReader->composedFrames() > iComposedBefore;
+                                      },
+                                      kPaintWaitMs));
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    frames.iDirect = pReader->directFrames() - iDirectBefore;
+    frames.iComposed = pReader->composedFrames() - iComposedBefore;
+    frames.imageRendered = pReader->rendered();
+    delete pReader;
+    return frames;
+}
+
+// Whether a tick of _book, shown by _show, draws its frame straight in its window and nowhere
+// else, and the window, at _area on the screen, then shows exactly that frame.
+bool drawsDirect(QtBook &_book, const QRect &_area, const std::function<void()> &_show,
+                 XHarness &_x)
+{
+    const TickFrames frames = showAndTick(_book, _show);
+    if (!frames.bDrawn || frames.iDirect == 0 || frames.iComposed > 0) {
+        qWarning("%s: drawn %d, %d frames straight, %d through Qt", _book.metaObject()->className(),
+                 int(frames.bDrawn), frames.iDirect, frames.iComposed);
+        return false;
+    }
+    const QImage shown = _x.grabScreen(_area).convertToFormat(QImage::Format_RGB32);
+    return sameFrames(shown, frames.imageRendered, 0, 0, 0, _book.metaObject()->className());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -266,19 +357,23 @@ void TestDirectFrames::framesMatchComposition_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<int>("iTicks");
     QTest::addColumn<bool>("bStillTicks");
+    QTest::addColumn<int>("iSteps");
     const Setup plain = [](QtBook &) {};
     const Action none = [](QtBook &) { return false; };
     // A turn, its ten flip frames and the rest after them, at the shortest time per turn.
     const int iTurn = SaverSettings::kMinSecondsPerTurn * 25;
     const int iFlip = iTurn + 15;
-    QTest::newRow("flip") << plain << -1 << none << iFlip << true;
+    // Drawn into the window's pixel format (BGRX on X11) instead of the widget's framebuffer
+    // object (RGBA), llvmpipe rounds an odd filtered texel by one step. In stereo one pixel on
+    // a number's edge comes out 26 steps apart in red, the first pass's channel.
+    QTest::newRow("flip") << plain << -1 << none << iFlip << true << 1;
     QTest::newRow("stereo flip") << Setup([](QtBook &_book) { _book.setStereo(true); }) << -1
-                                 << none << iFlip << true;
+                                 << none << iFlip << true << 26;
     QTest::newRow("turning scene")
-        << Setup([](QtBook &_book) { _book.setTurning(true); }) << -1 << none << 30 << false;
-    QTest::newRow("resized mid-flip") << plain << iTurn + 4 << Action(resize) << iFlip << true;
+        << Setup([](QtBook &_book) { _book.setTurning(true); }) << -1 << none << 30 << false << 1;
+    QTest::newRow("resized mid-flip") << plain << iTurn + 4 << Action(resize) << iFlip << true << 1;
     QTest::newRow("shown again mid-flip")
-        << plain << iTurn + 4 << Action(hideAndShow) << iFlip << true;
+        << plain << iTurn + 4 << Action(hideAndShow) << iFlip << true << 1;
 }
 
 void TestDirectFrames::framesMatchComposition()
@@ -288,6 +383,7 @@ void TestDirectFrames::framesMatchComposition()
     QFETCH(Action, action);
     QFETCH(int, iTicks);
     QFETCH(bool, bStillTicks);
+    QFETCH(int, iSteps);
     const Run composed = runTicks(false, setup, iActionAt, action, iTicks, x);
     const Run direct = runTicks(true, setup, iActionAt, action, iTicks, x);
     QCOMPARE(direct.vecFrames.size(), iTicks);
@@ -297,15 +393,18 @@ void TestDirectFrames::framesMatchComposition()
     QCOMPARE(direct.vecDrawn.contains(false), bStillTicks);
     int iChanges = 0;
     for (int i = 0; i < iTicks; ++i) {
-        // The same frame is drawn either way. Drawn into the window's pixel format (BGRX on
-        // X11) instead of the widget's framebuffer object (RGBA), llvmpipe rounds an odd
-        // filtered texel by one step, and may fill an odd pixel on an edge otherwise.
-        QVERIFY(sameFrames(direct.vecRendered[i], composed.vecRendered[i], 1, i, "drawn"));
+        // Every frame that a tick draws goes straight to the window, but for the change's own,
+        // which Qt's path paints; none of the other run's does.
+        if (direct.vecDrawn[i] && i != iActionAt)
+            QVERIFY2(direct.vecDirect[i], qPrintable(QString("tick %1 went through Qt").arg(i)));
+        QVERIFY2(!composed.vecDirect[i], qPrintable(QString("tick %1 went straight").arg(i)));
+        // The same frame is drawn either way, but for llvmpipe's rounding in a few pixels.
+        QVERIFY(sameFrames(direct.vecRendered[i], composed.vecRendered[i], 1, iSteps, i, "drawn"));
         // The window shows exactly what was drawn in it.
         if (direct.vecDirect[i])
-            QVERIFY(sameFrames(direct.vecFrames[i], direct.vecRendered[i], 0, i, "shown"));
+            QVERIFY(sameFrames(direct.vecFrames[i], direct.vecRendered[i], 0, 0, i, "shown"));
         // What Qt's composition shows is what the widget drew, so the same holds on screen.
-        QVERIFY(sameFrames(direct.vecFrames[i], composed.vecFrames[i], 1, i, "composed"));
+        QVERIFY(sameFrames(direct.vecFrames[i], composed.vecFrames[i], 1, iSteps, i, "composed"));
         iChanges += (i > 0 && direct.vecFrames[i] != direct.vecFrames[i - 1]) ? 1 : 0;
     }
     // The flip was on screen, not one frame shown throughout.
@@ -325,9 +424,9 @@ void TestDirectFrames::hideAndShowKeepOneSet()
     QVERIFY(book.wasDirect());
     QVERIFY(book.drewInOwnContext());
     QOpenGLContext *const pContext = book.context();
-    // Two leaves of front, back and under page at most.
-    const int iMaxTextures = 6;
-    QVERIFY(liveTextures(book) > 0);
+    // No turn comes in these frames: the pages, and so the textures, stay those of the first show.
+    const int iTextures = liveTextures(book);
+    QVERIFY(iTextures > 0);
     for (int iCycle = 0; iCycle < 5; ++iCycle) {
         QVERIFY(hideAndShow(book));
         for (int i = 0; i < 3; ++i)
@@ -337,26 +436,45 @@ void TestDirectFrames::hideAndShowKeepOneSet()
         QCOMPARE(book.context(), pContext);
         QVERIFY(book.drewInOwnContext());
         QCOMPARE(ownContexts(book), 0);
-        QVERIFY(liveTextures(book) <= iMaxTextures);
+        QCOMPARE(liveTextures(book), iTextures);
     }
     alignFrameCount(book);
 }
 
 void TestDirectFrames::windowsThatDrawDirect()
 {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     Pavona1F saver;
     QVERIFY(saver.hasDirectFrames());
+    const auto showSaver = [&saver, &screen] {
+        saver.setGeometry(screen);
+        saver.showFullScreen();
+    };
+    QVERIFY(drawsDirect(saver, screen, showSaver, x));
+    saver.hide();
     // Another screen's book, here on the same screen.
     ScreenCoverBook cover(QGuiApplication::primaryScreen(), saver, saver.saverSettings(), 2);
     QVERIFY(cover.hasDirectFrames());
-    const xcb_window_t host = x.createHost(QRect(0, 0, 200, 150));
+    const auto showCover = [&cover] { cover.showFullScreen(); };
+    QVERIFY(drawsDirect(cover, screen, showCover, x));
+    cover.hide();
+    const QRect rectHost(0, 0, 200, 150);
+    const xcb_window_t host = x.createHost(rectHost);
     Pavona2F preview(host);
     QVERIFY(preview.isInHost());
     QVERIFY(preview.hasDirectFrames());
+    const auto showPreview = [&preview] { preview.show(); };
+    QVERIFY(drawsDirect(preview, rectHost, showPreview, x));
     // The dialog's preview lies under labels that only Qt's composition keeps on top.
     Pavona3F dialog;
-    QVERIFY(dialog.findChild<QtBook *>());
-    QVERIFY(!dialog.findChild<QtBook *>()->hasDirectFrames());
+    QtBook *pBook = dialog.findChild<QtBook *>();
+    QVERIFY(pBook);
+    QVERIFY(!pBook->hasDirectFrames());
+    const auto showDialog = [&dialog] { dialog.show(); };
+    const TickFrames frames = showAndTick(*pBook, showDialog);
+    QVERIFY(frames.bDrawn);
+    QCOMPARE(frames.iDirect, 0);
+    QVERIFY(frames.iComposed > 0);
     x.destroyWindow(host);
 }
 
