@@ -20,6 +20,7 @@
 
 #include <functional>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace
@@ -292,6 +293,34 @@ QVector<uint32_t> choice(const int &_iBelow)
 {
     return QVector<uint32_t>(_iBelow, kDownKey);
 }
+
+// A process started by setsid, which execs in place as the test's children lead no process
+// group, and every process that it starts, all ended when this ends: the settings' session bus
+// and their preview of a saver outlive the settings otherwise, and a test that fails leaves
+// them running.
+class ProcessGroup
+{
+public:
+    ~ProcessGroup() { end(); }
+    void end()
+    {
+        if (iGroup > 0)
+            ::kill(-iGroup, SIGKILL);
+        iGroup = 0;
+        process.waitForFinished();
+    }
+    void start(const QStringList &_listCommand)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start("setsid", _listCommand);
+        if (process.waitForStarted())
+            iGroup = pid_t(process.processId());
+    }
+    QProcess process;
+
+private:
+    pid_t iGroup = 0;
+};
 
 // That a colour never shows has no moment to wait for: it is watched for 10 s, five turns of
 // the 2 s that the row asks for, where a listed picture of the two would show within two.
@@ -874,16 +903,14 @@ void TestInstall::settingsPanelWritesTheLine()
     user.start(daemon, {"xscreensaver", "-no-splash"});
     // Without the daemon the settings would open on a warning that it does not run.
     QTRY_VERIFY_WITH_TIMEOUT(user.run({"xscreensaver-command", "-version"}) == 0, kStartTimeoutMs);
-    QProcess panel;
-    panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A session bus of its own, which ends with it, for GTK's application; no accessibility
-    // bus.
-    panel.start("unshare", QStringList{"-m", "--propagation", "private", "sh", "-c",
-                                       "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"",
-                                       config.path(), sSystemConfig} +
-                               user.asUser({"env", "NO_AT_BRIDGE=1", "dbus-run-session", "--",
-                                            "xscreensaver-settings"}));
-    QVERIFY(panel.waitForStarted());
+    ProcessGroup settings;
+    // A session bus of its own for GTK's application, no accessibility bus.
+    settings.start(
+        QStringList{"unshare", "-m", "--propagation", "private", "sh", "-c",
+                    "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"", config.path(),
+                    sSystemConfig} +
+        user.asUser({"env", "NO_AT_BRIDGE=1", "dbus-run-session", "--", "xscreensaver-settings"}));
+    QVERIFY(settings.process.state() == QProcess::Running);
     // The main window and the panel both take their title from the saver chosen, Pavona; the
     // test's X server shows no other windows.
     const QByteArray sTitle = "XScreenSaver: Pavona Settings";
@@ -924,7 +951,8 @@ void TestInstall::settingsPanelWritesTheLine()
 
     // Closed as from its title bar, the settings end their preview of the saver as well.
     x.sendClientMessage(main, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
-    QVERIFY(panel.waitForFinished(kEndTimeoutMs));
+    QVERIFY(settings.process.waitForFinished(kEndTimeoutMs));
+    settings.end();
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kEndTimeoutMs);
     user.run({"xscreensaver-command", "-exit"});
     QVERIFY(daemon.waitForFinished(10000));
