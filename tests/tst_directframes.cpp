@@ -224,10 +224,12 @@ struct Run {
     QVector<QImage> vecFrames;
     QVector<QImage> vecRendered;
     QVector<bool> vecDirect;
+    // Whether the change was made and Qt dealt with it.
+    bool bActionDone = false;
 };
 
 using Setup = std::function<void(QtBook &)>;
-// Done to the shown window before one of the ticks; returns once Qt has drawn it again.
+// Done to the shown window instead of one of the ticks; true once Qt has dealt with it.
 using Action = std::function<bool(QtBook &)>;
 
 const QRect kGeometry(0, 0, 320, 240);
@@ -241,9 +243,13 @@ Run runTicks(const bool &_bDirect, const Setup &_setup, const int &_iActionAt,
     if (!showAt(book, kGeometry))
         return run;
     for (int i = 0; i < _iTicks; ++i) {
-        // The frame that Qt draws at once for the change is the tick's.
-        const bool bDrawn = (i == _iActionAt) ? _action(book) : book.tick();
-        run.vecDrawn << bDrawn;
+        // The frame that Qt draws at once for the change, if any, is the tick's.
+        QSignalSpy spyDrawn(&book, SIGNAL(drawEvent()));
+        if (i == _iActionAt)
+            run.bActionDone = _action(book);
+        else
+            book.tick();
+        run.vecDrawn << !spyDrawn.isEmpty();
         run.vecFrames << _x.grabScreen(book.geometry()).convertToFormat(QImage::Format_RGB32);
         run.vecRendered << book.rendered();
         run.vecDirect << book.wasDirect();
@@ -268,6 +274,42 @@ bool hideAndShow(QtBook &_book)
     _book.hide();
     QCoreApplication::processEvents();
     return showAt(_book, kGeometry);
+}
+
+// Counts the exposes that a window is sent.
+class ExposeCounter : public QObject
+{
+public:
+    explicit ExposeCounter(QWindow &_window) { _window.installEventFilter(this); }
+    int exposes() const { return iExposes; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *_pEvent) override
+    {
+        iExposes += _pEvent->type() == QEvent::Expose ? 1 : 0;
+        return false;
+    }
+
+private:
+    int iExposes = 0;
+};
+
+// Lays a red window of the book's size over it and takes it away again: the X server keeps
+// nothing of what it hid, and asks the book's window for all of it.
+bool coverAndUncover(QtBook &_book, XHarness &_x)
+{
+    ExposeCounter counter(*_book.windowHandle());
+    QImage imageRed(_book.size(), QImage::Format_RGB32);
+    imageRed.fill(Qt::red);
+    const xcb_window_t cover = _x.createHost(_book.geometry(), 0xff0000);
+    const bool bCovered =
+        _x.grabScreen(_book.geometry()).convertToFormat(QImage::Format_RGB32) == imageRed;
+    _x.destroyWindow(cover);
+    const bool bExposed =
+        QTest::qWaitFor([&counter] { return counter.exposes() > 0; }, kPaintWaitMs);
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    return bCovered && bExposed;
 }
 
 // The frames that one tick of a shown view drew: whether it drew any, how many went straight
@@ -374,6 +416,10 @@ void TestDirectFrames::framesMatchComposition_data()
     QTest::newRow("resized mid-flip") << plain << iTurn + 4 << Action(resize) << iFlip << true << 1;
     QTest::newRow("shown again mid-flip")
         << plain << iTurn + 4 << Action(hideAndShow) << iFlip << true << 1;
+    // At rest after the flip, where the frame of the last paint through Qt is another.
+    const Action coverBook = [this](QtBook &_book) { return coverAndUncover(_book, x); };
+    QTest::newRow("exposed after the flip")
+        << plain << iTurn + 13 << coverBook << iFlip << true << 1;
 }
 
 void TestDirectFrames::framesMatchComposition()
@@ -388,8 +434,17 @@ void TestDirectFrames::framesMatchComposition()
     const Run direct = runTicks(true, setup, iActionAt, action, iTicks, x);
     QCOMPARE(direct.vecFrames.size(), iTicks);
     QCOMPARE(composed.vecFrames.size(), iTicks);
-    // Still ticks draw nothing either way, and the same ones.
-    QCOMPARE(direct.vecDrawn, composed.vecDrawn);
+    QCOMPARE(composed.bActionDone, iActionAt >= 0);
+    QCOMPARE(direct.bActionDone, iActionAt >= 0);
+    // Still ticks draw nothing either way, and the same ones. At an expose Qt's composition
+    // shows its framebuffer object again, which frames drawn in the window leave behind, so
+    // there the direct run may draw a frame where the other does not.
+    QVector<bool> vecDrawn = direct.vecDrawn;
+    if (iActionAt >= 0) {
+        QVERIFY(direct.vecDrawn[iActionAt] || !composed.vecDrawn[iActionAt]);
+        vecDrawn[iActionAt] = composed.vecDrawn[iActionAt];
+    }
+    QCOMPARE(vecDrawn, composed.vecDrawn);
     QCOMPARE(direct.vecDrawn.contains(false), bStillTicks);
     int iChanges = 0;
     for (int i = 0; i < iTicks; ++i) {

@@ -1,5 +1,6 @@
 #include "DirectFrames.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -86,8 +87,15 @@ bool DirectFrames::present(const std::function<void()> &_draw)
     gl.glBindFramebuffer(GL_FRAMEBUFFER, pContext->defaultFramebufferObject());
     const qreal dRatio = pWindow->devicePixelRatio();
     gl.glViewport(0, 0, qRound(pWindow->width() * dRatio), qRound(pWindow->height() * dRatio));
+    if (pWatched != pWindow) {
+        if (pWatched)
+            pWatched->removeEventFilter(this);
+        pWatched = pWindow;
+        pWindow->installEventFilter(this);
+    }
     _draw();
     pContext->swapBuffers(pWindow);
+    bAhead = true;
     // Nothing stays current on the window between frames: the window may go at any time.
     pContext->doneCurrent();
     if (!bShownOnce) {
@@ -95,4 +103,12 @@ bool DirectFrames::present(const std::function<void()> &_draw)
         qCDebug(lcFrames, "frames go straight to the window");
     }
     return true;
+}
+
+bool DirectFrames::eventFilter(QObject *_pWatched, QEvent *_pEvent)
+{
+    // Marked before Qt handles the expose, so that it paints the frame in the same flush.
+    if (_pEvent->type() == QEvent::Expose && bAhead)
+        view.update();
+    return QObject::eventFilter(_pWatched, _pEvent);
 }

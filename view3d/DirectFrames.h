@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 #include <functional>
 
 class QOpenGLWidget;
-class QWindow;
 
 // Shows an OpenGL view's frames straight in its top-level's native window: the view's own
 // context is made current on that window and swapped there, so that a frame costs its own
@@ -28,6 +29,12 @@ public:
     // drawable that the context does not fit); the caller then asks Qt for the frame instead.
     // On the GUI thread only, as every widget paint is.
     bool present(const std::function<void()> &_draw);
+    // Qt's path has drawn the view's frame into its framebuffer object.
+    void notePainted() { bAhead = false; }
+
+protected:
+    // An expose shows the framebuffer object again: behind the window, it is drawn anew first.
+    bool eventFilter(QObject *_pWatched, QEvent *_pEvent) override;
 
 private:
     void prepareFormats();
@@ -41,4 +48,8 @@ private:
     bool bDepthChecked = false;
     // Said once, in the category pavona.frames, when the first frame goes straight.
     bool bShownOnce = false;
+    // A frame has gone straight since Qt's last paint, so the framebuffer object is behind.
+    bool bAhead = false;
+    // The window whose exposes are watched; Qt makes it anew with a new top-level.
+    QPointer<QWindow> pWatched;
 };

@@ -97,6 +97,8 @@ void QtWidgetGL::resizeGL(int w, int h)
 void QtWidgetGL::paintGL()
 {
     drawFrame();
+    if (pDirectFrames)
+        pDirectFrames->notePainted();
 }
 
 void QtWidgetGL::drawFrame()
