@@ -167,6 +167,8 @@ void TestSetup::installAndRemove()
 // in its dialog in %APPDATA% and shows that folder's pictures when Windows starts it.
 void TestSetup::installedSaverKeepsItsSettings()
 {
+    // The rows before leave the user's settings, as a silent removal does: this user has none.
+    QFile::remove(wine.appData() + "/Pavona/Pavona.ini");
     QVERIFY(install({"/S", "/SCREENSAVER"}));
     const QString sPictures = prefix.path() + "/pictures";
     QVERIFY(QDir().mkpath(sPictures));
@@ -192,12 +194,17 @@ void TestSetup::installedSaverKeepsItsSettings()
     QVERIFY(x.pressKey(kKeysymA));
     QVERIFY(pSaver->waitForFinished(kExitTimeoutMs));
     QCOMPARE(pSaver->exitCode(), 0);
+    // The functions after this one share the prefix.
+    QVERIFY(remove());
 }
 
 // The pages a user clicks through: the welcome page, then the finish page, whose first option
 // (on at first) makes Pavona the screen saver.
 void TestSetup::setupPages()
 {
+    // A user with no screen saver chosen, whatever the functions before left.
+    wine.run({"reg", "delete", kDesktopKey, "/v", "SCRNSAVE.EXE", "/f"});
+    QCOMPARE(screenSaver(), QString());
     QProcess *pSetup = startProgram({PAVONA_WINDOWS_SETUP});
     const QByteArray sTitle = "Pavona Setup";
     QTRY_VERIFY_WITH_TIMEOUT(x.topLevelOf(pSetup->processId(), sTitle), kStartTimeoutMs);
