@@ -147,8 +147,11 @@ double emptyWidgetMs()
         return -1;
     std::vector<double> vCpu;
     for (int i = 0; i < kEmptyFrames; ++i) {
+        // Until Qt has composed the frame into the window and swapped it, as the book's are.
+        QSignalSpy spySwapped(&view, SIGNAL(frameSwapped()));
         const double dStart = BenchTiming::processCpuSeconds() * 1e3;
-        ScreenFrames::paint(view);
+        view.update();
+        spySwapped.wait(1000);
         vCpu.push_back(BenchTiming::processCpuSeconds() * 1e3 - dStart);
     }
     return BenchTiming::median(vCpu);
