@@ -295,7 +295,8 @@ private:
 };
 
 // Lays a red window of the book's size over it and takes it away again: the X server keeps
-// nothing of what it hid, and asks the book's window for all of it.
+// nothing of what it hid, and asks the book's window for all of it. Then one tick, which
+// draws the frame anew where frames went straight since Qt's last paint.
 bool coverAndUncover(QtBook &_book, XHarness &_x)
 {
     ExposeCounter counter(*_book.windowHandle());
@@ -307,6 +308,12 @@ bool coverAndUncover(QtBook &_book, XHarness &_x)
     _x.destroyWindow(cover);
     const bool bExposed =
         QTest::qWaitFor([&counter] { return counter.exposes() > 0; }, kPaintWaitMs);
+    QCoreApplication::processEvents();
+    QSignalSpy spyDrawn(&_book, SIGNAL(drawEvent()));
+    tick(_book);
+    // Through Qt's path the frame comes with the window's next update.
+    if (_book.hasDirectFrames() && spyDrawn.isEmpty())
+        spyDrawn.wait(kPaintWaitMs);
     QCoreApplication::processEvents();
     QGuiApplication::sync();
     return bCovered && bExposed;

@@ -58,7 +58,7 @@ bool DirectFrames::hasDepth()
 
 bool DirectFrames::present(const std::function<void()> &_draw)
 {
-    if (bRefused)
+    if (bRefused || bExposedBehind)
         return false;
     QWindow *pWindow = drawableWindow();
     QOpenGLContext *pContext = view.context();
@@ -107,8 +107,9 @@ bool DirectFrames::present(const std::function<void()> &_draw)
 
 bool DirectFrames::eventFilter(QObject *_pWatched, QEvent *_pEvent)
 {
-    // Marked before Qt handles the expose, so that it paints the frame in the same flush.
+    // The next tick draws through Qt's path. A paint from here could come inside a frame
+    // being drawn, as some systems expose a window while it is swapped.
     if (_pEvent->type() == QEvent::Expose && bAhead)
-        view.update();
+        bExposedBehind = true;
     return QObject::eventFilter(_pWatched, _pEvent);
 }

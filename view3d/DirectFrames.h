@@ -30,10 +30,16 @@ public:
     // On the GUI thread only, as every widget paint is.
     bool present(const std::function<void()> &_draw);
     // Qt's path has drawn the view's frame into its framebuffer object.
-    void notePainted() { bAhead = false; }
+    void notePainted()
+    {
+        bAhead = false;
+        bExposedBehind = false;
+    }
+    // An expose has shown the framebuffer object again while it was behind the window: the
+    // next frame goes through Qt's path, even where the scene has not moved.
+    bool isExposedBehind() const { return bExposedBehind; }
 
 protected:
-    // An expose shows the framebuffer object again: behind the window, it is drawn anew first.
     bool eventFilter(QObject *_pWatched, QEvent *_pEvent) override;
 
 private:
@@ -50,6 +56,7 @@ private:
     bool bShownOnce = false;
     // A frame has gone straight since Qt's last paint, so the framebuffer object is behind.
     bool bAhead = false;
+    bool bExposedBehind = false;
     // The window whose exposes are watched; Qt makes it anew with a new top-level.
     QPointer<QWindow> pWatched;
 };

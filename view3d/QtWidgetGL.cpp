@@ -198,7 +198,8 @@ void QtWidgetGL::slotTimer()
 {
     // Composing an unchanged frame costs as much as drawing it; a view that would not be
     // painted now does not count a frame either.
-    if (!bTurning && isOnScreen() && isNextFrameStill()) {
+    const bool bShowAgain = pDirectFrames && pDirectFrames->isExposedBehind();
+    if (!bTurning && !bShowAgain && isOnScreen() && isNextFrameStill()) {
         // A drawn frame runs the scene once per pass, twice in stereo; a still one counts
         // as many, so that the schedule in ticks is the same whether a tick draws or not.
         const int iPasses = bStereo ? 2 : 1;
