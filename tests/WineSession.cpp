@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace
 {
 
 constexpr int kPrefixTimeoutMs = 240000;
 constexpr int kProgramTimeoutMs = 60000;
+constexpr int kBootTries = 2;
+constexpr int kBootRetryMs = 2000;
 
 } // namespace
 
@@ -21,12 +24,25 @@ WineSession::WineSession(const QString &_sPrefix)
     // No .NET or HTML engine (there is nothing to install them from) and no debugger window
     // on a crash: a crashing program ends with a failure instead.
     environmentWine.insert("WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d");
-    QProcess boot;
-    boot.setProcessEnvironment(environmentWine);
-    boot.setProcessChannelMode(QProcess::MergedChannels);
-    boot.start(PAVONA_WINE, {"wineboot", "--init"});
-    if (!boot.waitForFinished(kPrefixTimeoutMs) || boot.exitCode() != 0)
-        sError = "wineboot failed: " + QString::fromLocal8Bit(boot.readAll());
+    // On a machine busy with other prefixes a first boot now and then ends at once, without
+    // a word; a second one, a moment later, makes the prefix.
+    for (int iTry = 0; iTry < kBootTries; ++iTry) {
+        if (iTry > 0) {
+            qWarning("%s; trying again", qPrintable(sError));
+            QThread::msleep(kBootRetryMs);
+        }
+        QProcess boot;
+        boot.setProcessEnvironment(environmentWine);
+        boot.setProcessChannelMode(QProcess::MergedChannels);
+        boot.start(PAVONA_WINE, {"wineboot", "--init"});
+        const bool bBooted = boot.waitForFinished(kPrefixTimeoutMs) && boot.exitCode() == 0;
+        sError = bBooted ? QString()
+                         : QString("wineboot failed (exit code %1): %2")
+                               .arg(boot.exitCode())
+                               .arg(QString::fromLocal8Bit(boot.readAll()));
+        if (bBooted)
+            return;
+    }
 }
 
 WineSession::~WineSession()
