@@ -13,8 +13,8 @@ class QOpenGLWidget;
 // drawing, without the view's framebuffer object and the backing store's composition of it.
 // One context, one set of textures and buffers, nothing of its own to release. Only for a view
 // that fills its window alone, where what shows is the same as Qt's composition gives. Qt's
-// own path still paints exposes and resizes, fresh, at once; the frames in between
-// come from here.
+// own path still paints resizes and re-shows, fresh, at once, and the tick after an expose,
+// whose composition shows the framebuffer object again; the frames in between come from here.
 class DirectFrames : public QObject
 {
     Q_OBJECT
