@@ -8,6 +8,7 @@
 #include "Screenshot.h"
 #include "WineSession.h"
 #include "XHarness.h"
+#include "book/pictures/PictureWorker.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,9 +18,11 @@
 #include <QImageWriter>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -198,6 +201,7 @@ private slots:
     void formats_data();
     void formats();
     void pictureWorkers();
+    void workerAnswersUnchanged();
     void directFrames_data();
     void directFrames();
 
@@ -594,6 +598,55 @@ void TestWindows::pictureWorkers()
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
     QCOMPARE(saver->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!anyProcessWith(listWorker), kExitTimeoutMs);
+}
+
+// A worker's answers reach the saver byte for byte, one after another: the pixels hold the
+// bytes that a text mode would turn or stop at (line feed, carriage return, Ctrl-Z), and the
+// worker is asked for the picture three times.
+void TestWindows::workerAnswersUnchanged()
+{
+    QTemporaryDir dir;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(0x0a, 0x0d, 0x0a));
+    for (int y = 0; y < picture.height() / 2; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), picture.width(),
+                    qRgb(0x1a, 0x0a, 0x0d));
+    const QString sPath = dir.filePath("bytes.png");
+    QVERIFY(picture.save(sPath));
+    const PictureFile local(sPath);
+    const PictureWorker::Request request{
+        PictureFile(WineSession::windowsPath(sPath), local.size(), local.modified()),
+        picture.size(), SaverSettings::Fit::Stretch, QSizeF()};
+    QProcess worker;
+    worker.setProcessEnvironment(wine.environment());
+    worker.start(PAVONA_WINE, QStringList{PAVONA_WINDOWS_SAVER} + PictureWorker::arguments());
+    const auto read = [&worker](const qint64 &_iBytes) {
+        QByteArray sRead;
+        QElapsedTimer timer;
+        timer.start();
+        while (sRead.size() < _iBytes && timer.elapsed() < kStartTimeoutMs) {
+            if (worker.bytesAvailable() == 0 && !worker.waitForReadyRead(100) &&
+                worker.state() != QProcess::Running)
+                break;
+            sRead += worker.read(_iBytes - sRead.size());
+        }
+        return sRead;
+    };
+    QCOMPARE(read(qint64(std::strlen(PictureWorker::kGreeting))),
+             QByteArray(PictureWorker::kGreeting));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(worker.write(PictureWorker::encode(request)) > 0);
+        QSize size;
+        QCOMPARE(PictureWorker::parseHeader(read(PictureWorker::kAnswerHeaderBytes), size),
+                 PictureWorker::Status::Picture);
+        QCOMPARE(size, picture.size());
+        const QByteArray sRows = read(PictureWorker::rowBytes(size));
+        QCOMPARE(sRows, QByteArray(reinterpret_cast<const char *>(picture.constBits()),
+                                   int(PictureWorker::rowBytes(size))));
+    }
+    worker.closeWriteChannel();
+    QVERIFY(worker.waitForFinished(kExitTimeoutMs));
+    QCOMPARE(worker.exitCode(), 0);
 }
 
 void TestWindows::directFrames_data()

@@ -51,10 +51,14 @@ bool isFaceShape(const QSizeF &_sizeFace)
 std::FILE *answerStream()
 {
 #ifdef Q_OS_WIN
+    // The C runtime's descriptors start in text mode, which would write every line feed in
+    // the pixels as two bytes; _fdopen's "b" does not change that.
     _setmode(_fileno(stdin), _O_BINARY);
     const int iAnswers = _dup(_fileno(stdout));
     _dup2(_fileno(stderr), _fileno(stdout));
-    return iAnswers < 0 ? nullptr : _fdopen(iAnswers, "wb");
+    if (iAnswers < 0 || _setmode(iAnswers, _O_BINARY) < 0)
+        return nullptr;
+    return _fdopen(iAnswers, "wb");
 #else
     const int iAnswers = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
