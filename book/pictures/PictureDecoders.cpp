@@ -1,10 +1,10 @@
 #include "book/pictures/PictureDecoders.h"
 
 #include "book/pictures/PictureWorkerClient.h"
+#include "book/pictures/WorkerProcess.h"
 #include "platform/WorkerLimits.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -18,9 +18,6 @@ namespace
 // Decodes in this process are left to finish this long when the decoders go: Qt's image
 // readers must not outlive the program's end.
 constexpr std::chrono::milliseconds kInProcessEndWait(2000);
-// The saver's file name: only the saver can be a worker, so that no other program that
-// links the pictures (a test's, a benchmark's) is ever started as one.
-const QString kSaverFileName = "Pavona.scr";
 // Where pictures are decoded, for whoever asks through Qt's logging rules
 // ("pavona.pictures.debug").
 Q_LOGGING_CATEGORY(lcPictures, "pavona.pictures", QtWarningMsg)
@@ -76,7 +73,7 @@ PictureDecoders::PictureDecoders(const std::function<void()> &_arrived, const QS
 {
     const QString sProgram =
         _sProgram.isEmpty() ? QCoreApplication::applicationFilePath() : _sProgram;
-    pShared->bInProcess = QFileInfo(sProgram).fileName() != kSaverFileName;
+    pShared->bInProcess = !WorkerProcess::isSaverProgram(sProgram);
     // Never joined: one that waits on a worker stuck in a file system must not hold up the
     // program's end.
     for (int i = 0; i < (pShared->bInProcess ? 0 : kWorkers); ++i)

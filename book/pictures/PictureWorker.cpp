@@ -1,7 +1,7 @@
 #include "book/pictures/PictureWorker.h"
 
 #include "book/pictures/PictureLoader.h"
-#include "platform/WorkerLimits.h"
+#include "book/pictures/WorkerProcess.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -10,13 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -26,8 +19,6 @@ namespace
 // A request longer than any path with its fields is no request.
 constexpr quint32 kLongestRequest = 1 << 20;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_6;
-// The worker runs behind the frames, as the saver's other work does.
-constexpr int kWorkerNice = 10;
 // Below a page image in 32-bit colour, as in the saver.
 constexpr int kLargeBlockBytes = 512 * 1024;
 // A face's longer side is this many times its shorter one at most: a filled page of a flatter
@@ -46,41 +37,12 @@ bool isFaceShape(const QSizeF &_sizeFace)
            (dWidth <= dHeight * kLongestFaceSide && dHeight <= dWidth * kLongestFaceSide);
 }
 
-// Everything but the answers goes to standard error: a reader that prints must not break
-// the wire. Returns the stream the answers go to.
-std::FILE *answerStream()
-{
-#ifdef Q_OS_WIN
-    // The C runtime's descriptors start in text mode, which would write every line feed in
-    // the pixels as two bytes; _fdopen's "b" does not change that.
-    _setmode(_fileno(stdin), _O_BINARY);
-    const int iAnswers = _dup(_fileno(stdout));
-    _dup2(_fileno(stderr), _fileno(stdout));
-    if (iAnswers < 0 || _setmode(iAnswers, _O_BINARY) < 0)
-        return nullptr;
-    return _fdopen(iAnswers, "wb");
-#else
-    const int iAnswers = ::dup(STDOUT_FILENO);
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    return iAnswers < 0 ? nullptr : ::fdopen(iAnswers, "wb");
-#endif
-}
-
 void keepSmall()
 {
 #if defined(__GLIBC__)
     // Every thread's arena takes address space of its own; the bound is for pictures.
     mallopt(M_ARENA_MAX, 2);
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-#endif
-}
-
-// The decoding runs behind the frames, as the saver's other work does; the start does not, for
-// the first page waits for it.
-void stepBack()
-{
-#ifndef Q_OS_WIN
-    ::setpriority(PRIO_PROCESS, 0, kWorkerNice);
 #endif
 }
 
@@ -98,25 +60,15 @@ QStringList PictureWorker::arguments()
 
 int PictureWorker::run(int _iArgc, char **_ppArgv)
 {
-    bool bNumber = false;
-    const qint64 iParent = QByteArray(_ppArgv[1] + std::strlen(kOption)).toLongLong(&bNumber);
-    if (!bNumber || !WorkerLimits::limitSelf(iParent, kMemoryBound))
-        return 1;
     keepSmall();
-    std::FILE *pOut = answerStream();
-    if (!pOut)
-        return 1;
-    // The image plugins are found as the saver finds them.
-    QCoreApplication application(_iArgc, _ppArgv);
-    if (std::fwrite(kGreeting, 1, std::strlen(kGreeting), pOut) != std::strlen(kGreeting) ||
-        std::fflush(pOut) != 0)
-        return 1;
-    stepBack();
-    Request request;
-    while (readRequest(stdin, request))
-        if (!writeAnswer(pOut, answer(request, true)))
-            return 1;
-    return 0;
+    return WorkerProcess::runHelper(_iArgc, _ppArgv, kOption, kMemoryBound, kGreeting,
+                                    [](std::FILE *_pAnswers) {
+                                        Request request;
+                                        while (readRequest(stdin, request))
+                                            if (!writeAnswer(_pAnswers, answer(request, true)))
+                                                return 1;
+                                        return 0;
+                                    });
 }
 
 PictureWorker::Answer PictureWorker::answer(const Request &_request, const bool &_bUnsized)

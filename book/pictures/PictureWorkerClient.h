@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/pictures/PictureWorker.h"
+#include "book/pictures/WorkerProcess.h"
 
 #include <QImage>
 #include <QString>
@@ -9,15 +10,13 @@
 #include <functional>
 #include <memory>
 
-class QProcess;
 class WorkerLimits;
 
-// One picture worker seen from the saver: started when a picture is first asked for, kept
-// for the next, killed when a decode passes its budget, crashes or the saver stops asking,
-// and started again for the next picture. Blocking: meant for a thread of its own, which it
-// never holds for longer than the budget, and never past a stop asked for by more than a
-// moment. A worker that does not die at once (stuck in a file system that does not answer)
-// is left to die when it can.
+// One picture worker seen from the saver (a WorkerProcess): started when a picture is first
+// asked for, kept for the next, killed when a decode passes its budget, crashes or the saver
+// stops asking, and started again for the next picture. Blocking: meant for a thread of its
+// own, which it never holds for longer than the budget, and never past a stop asked for by
+// more than a moment.
 class PictureWorkerClient
 {
 public:
@@ -51,18 +50,12 @@ public:
     void end();
 
 private:
-    enum class Wait { Ready, Ended, TimedOut, Stopped };
-    using Clock = std::chrono::steady_clock;
+    using Clock = WorkerProcess::Clock;
 
     Outcome start(const std::function<bool()> &_isStopped);
-    // Waits until _iBytes can be read.
-    Wait waitFor(const qint64 &_iBytes, const Clock::time_point &_deadline,
-                 const std::function<bool()> &_isStopped);
     Outcome read(const PictureWorker::Request &_request, QImage &_picture,
                  const Clock::time_point &_deadline, const std::function<bool()> &_isStopped);
-    Outcome ended(const Wait &_wait);
+    Outcome ended(const WorkerProcess::Wait &_wait);
 
-    QString sProgram;
-    const WorkerLimits &limits;
-    std::unique_ptr<QProcess> pProcess;
+    std::unique_ptr<WorkerProcess> pProcess;
 };
