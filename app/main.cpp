@@ -3,6 +3,7 @@
 #include "app/Pavona1F.h"
 #include "app/Pavona2F.h"
 #include "app/ScreenCoverSet.h"
+#include "book/pictures/FolderWorker.h"
 #include "book/pictures/PictureWorker.h"
 #include "platform/ProcessHeap.h"
 #include "platform/SaverPlatform.h"
@@ -99,9 +100,12 @@ int runForDaemon(const QStringList &_listArguments)
 
 int main(int argc, char *argv[])
 {
-    // The saver's own second process; no command line of a user or a daemon looks like it.
+    // The saver's own helper processes; no command line of a user or a daemon looks like
+    // theirs.
     if (PictureWorker::isWorkerCommandLine(argc, argv))
         return PictureWorker::run(argc, argv);
+    if (FolderWorker::isWorkerCommandLine(argc, argv))
+        return FolderWorker::run(argc, argv);
     // Set before any application object exists, so that it holds for the saver and for the
     // terminal's answers, which make an application object of their own.
     QCoreApplication::setApplicationName("Pavona");

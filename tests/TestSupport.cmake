@@ -4,7 +4,7 @@ find_package(Qt5 REQUIRED COMPONENTS Test)
 
 set(dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(pavona_testsupport STATIC
-    ${dir}/BookProbe.cpp ${dir}/DaemonUser.cpp ${dir}/FolderPages.cpp ${dir}/FolderSetting.cpp ${dir}/MessageLog.cpp ${dir}/OwnFolder.cpp ${dir}/PageInk.cpp ${dir}/PhotoLibrary.cpp
+    ${dir}/BookProbe.cpp ${dir}/DaemonUser.cpp ${dir}/FolderPages.cpp ${dir}/FolderSetting.cpp ${dir}/HelperProcesses.cpp ${dir}/MessageLog.cpp ${dir}/OwnFolder.cpp ${dir}/PageInk.cpp ${dir}/PhotoLibrary.cpp
     ${dir}/PictureFixtures.cpp ${dir}/SaverProcess.cpp ${dir}/Screenshot.cpp ${dir}/StallingMount.cpp ${dir}/XHarness.cpp
     ${dir}/XvfbServer.cpp)
 target_include_directories(pavona_testsupport PUBLIC ${dir})

@@ -1,5 +1,6 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
+#include "HelperProcesses.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "XHarness.h"
@@ -55,14 +56,7 @@ void writeTestPicture(const QString &_sPath, const QByteArray &_sAction, const Q
 // The processes started as picture workers by the process _iParent.
 QList<qint64> workersOf(const qint64 &_iParent)
 {
-    QList<qint64> listWorkers;
-    const QByteArray sOption = PictureWorker::kOption + QByteArray::number(_iParent);
-    for (const QString &sPid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile cmdline("/proc/" + sPid + "/cmdline");
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(sOption))
-            listWorkers << sPid.toLongLong();
-    }
-    return listWorkers;
+    return HelperProcesses::of(_iParent, PictureWorker::kOption);
 }
 
 // The CPU time of process _iPid in clock ticks; -1 once it is gone.

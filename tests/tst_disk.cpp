@@ -1,12 +1,14 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
 #include "FolderSetting.h"
+#include "HelperProcesses.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 #include "StallingMount.h"
 #include "XHarness.h"
 
 #include "book/QtBook.h"
+#include "book/pictures/FolderWorker.h"
 #include "platform/RegularFile.h"
 #include "settings/model/SettingsFile.h"
 
@@ -111,8 +113,9 @@ void TestDisk::endsWhileFolderStalls_data()
 }
 
 // The full-screen saver on a folder whose mount stops answering: its window goes within a
-// moment of the key or signal. The process itself ends once the mount lets go of the thread
-// that waits on it: the kernel lets no thread out of a request that a FUSE server has taken.
+// moment of the key or signal, and the process ends while the mount still does not answer.
+// Its folder worker, which the kernel holds in a request that the FUSE server has taken,
+// ends once the mount lets it go.
 void TestDisk::endsWhileFolderStalls()
 {
     QFETCH(MountState, state);
@@ -144,11 +147,15 @@ void TestDisk::endsWhileFolderStalls()
     ending(x, saver.pid());
     QTRY_VERIFY_WITH_TIMEOUT(!x.topLevelOf(saver.pid()) && !x.rootHasProperty(kSaverState), kEndMs);
     qInfo("window gone %lld ms after the key or signal", timer.elapsed());
-
-    mount.setStalled(false);
-    QVERIFY2(saver.waitForExit(20000), saver.standardError().constData());
+    const qint64 iPid = saver.pid();
+    QVERIFY2(saver.waitForExit(kEndMs), saver.standardError().constData());
+    qInfo("process ended %lld ms after the key or signal", timer.elapsed());
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
+
+    mount.setStalled(false);
+    QTRY_VERIFY_WITH_TIMEOUT(HelperProcesses::of(iPid, FolderWorker::kOption).isEmpty(),
+                             kWindowTimeout);
 }
 
 void TestDisk::turnsWhileFolderStalls_data()

@@ -1,14 +1,18 @@
 #include "BookProbe.h"
 #include "FolderPages.h"
 #include "FolderSetting.h"
+#include "HelperProcesses.h"
 #include "MessageLog.h"
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
 
 #include "book/QtBook.h"
+#include "book/pictures/FolderLister.h"
+#include "book/pictures/FolderWorker.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
+#include "platform/WorkerLimits.h"
 #include "settings/model/SettingsFile.h"
 
 #include <QDir>
@@ -24,6 +28,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <mutex>
 
@@ -222,6 +227,8 @@ private slots:
     void subfoldersFirstPagesBeforeWhole();
     void subfolderChangeShows();
     void subfolderPagesWhileListing();
+    void listedByWorker_data();
+    void listedByWorker();
     void allFormats_data();
     void allFormats();
     void allFormatsWithoutPlugins();
@@ -952,6 +959,57 @@ void TestFolder::subfolderPagesWhileListing()
         QVERIFY2(isNear(actual, paletteColor(kColours[i])),
                  qPrintable(QString("page %1 shows %2").arg(vPages[i]).arg(describe(actual))));
     }
+}
+
+void TestFolder::listedByWorker_data()
+{
+    // Whether sub-folders are listed, and how many steps the worker makes before it is
+    // killed (-1: never); the names expected are those of a listing made here in as many
+    // steps.
+    QTest::addColumn<bool>("bSubfolders");
+    QTest::addColumn<int>("iKilledAfter");
+    QTest::newRow("tree") << true << -1;
+    QTest::newRow("the folder alone") << false << -1;
+    QTest::newRow("tree, worker killed after two folders") << true << 2;
+}
+
+// The saver's listing comes from its folder worker, name for name and file for file as one
+// made in the process; a worker that dies leaves the listing whole with the names that came,
+// and it is not listed again at once.
+void TestFolder::listedByWorker()
+{
+    QFETCH(bool, bSubfolders);
+    QFETCH(int, iKilledAfter);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), {"b.png", "a.jpg", "x/c.png", "x/y/d.png", "w/e.gif", "w/f.txt"});
+    PictureFolder::Scope scope;
+    scope.sFilePath = dir.path();
+    scope.bSubfolders = bSubfolders;
+    const WorkerLimits limits(FolderWorker::kMemoryBound);
+    FolderLister lister(scope, PAVONA_EXECUTABLE, limits, [] { return false; });
+    PictureFolder here = PictureFolder::begun(scope);
+    for (int iStep = 0; !lister.isComplete(); ++iStep) {
+        if (iStep == iKilledAfter)
+            for (const qint64 iWorker :
+                 HelperProcesses::of(QCoreApplication::applicationPid(), FolderWorker::kOption))
+                ::kill(pid_t(iWorker), SIGKILL);
+        // One folder a step.
+        lister.listMore(0);
+        if (iStep < iKilledAfter || iKilledAfter < 0) {
+            QVERIFY(lister.isListedByWorker());
+            here.listMore(0);
+        }
+    }
+    QCOMPARE(lister.files(), here.files());
+    QVERIFY(!lister.files().isEmpty());
+    QCOMPARE(lister.isOf(scope), true);
+    // A listing whose worker died has no files to look at; its pages keep theirs.
+    for (int iPage = 0; iPage < here.files().size() + 1; ++iPage)
+        QVERIFY(lister.fileForPage(iPage) ==
+                (iKilledAfter < 0 ? here.fileForPage(iPage) : PictureFile()));
+    QCOMPARE(lister.isWorthListing(scope), iKilledAfter >= 0 ? false : here.isWorthListing(scope));
+    QCOMPARE(lister.isListedByWorker(), iKilledAfter < 0);
 }
 
 void TestFolder::allFormats_data()

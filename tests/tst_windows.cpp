@@ -8,6 +8,7 @@
 #include "Screenshot.h"
 #include "WineSession.h"
 #include "XHarness.h"
+#include "book/pictures/FolderWorker.h"
 #include "book/pictures/PictureWorker.h"
 
 #include <QBuffer>
@@ -576,7 +577,8 @@ bool TestWindows::sayWhatRuns(const bool &_bOn) const
 }
 
 // Pictures come from the saver's workers under Windows too: a worker runs while the pages show
-// the folder's picture, the saver never decodes them itself, and no worker outlives it.
+// the folder's picture, the saver never decodes them itself, a folder worker lists the
+// folder, and no worker outlives the saver.
 void TestWindows::pictureWorkers()
 {
     const auto logging = qScopeGuard([this] { sayWhatRuns(false); });
@@ -589,15 +591,19 @@ void TestWindows::pictureWorkers()
     QTRY_VERIFY_WITH_TIMEOUT(saver->standardError().contains("a picture worker runs"),
                              kStartTimeoutMs);
     QVERIFY2(!saver->standardError().contains("own process"), saver->standardError());
-    // A worker is the saver's copy started again, with the worker's option.
-    const QByteArrayList listWorker{QFileInfo(saver->folder()).fileName().toUtf8(),
-                                    "--pavona-picture-worker="};
+    // A worker is the saver's copy started again, with the worker's option; so is the one
+    // that lists the folder.
+    const QByteArray sCopy = QFileInfo(saver->folder()).fileName().toUtf8();
+    const QByteArrayList listWorker{sCopy, PictureWorker::kOption};
+    const QByteArrayList listFolderWorker{sCopy, FolderWorker::kOption};
     QVERIFY(anyProcessWith(listWorker));
+    QVERIFY(anyProcessWith(listFolderWorker));
     x.focus(x.topLevelOf(saver->pid()));
     x.pressKey(kKeysymA);
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
     QCOMPARE(saver->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!anyProcessWith(listWorker), kExitTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!anyProcessWith(listFolderWorker), kExitTimeoutMs);
 }
 
 // A worker's answers reach the saver byte for byte, one after another: the pixels hold the

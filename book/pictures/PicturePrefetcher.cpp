@@ -1,8 +1,11 @@
 #include "book/pictures/PicturePrefetcher.h"
 
+#include "book/pictures/FolderWorker.h"
 #include "book/pictures/PictureLoader.h"
 #include "book/pictures/PictureWorker.h"
+#include "platform/WorkerLimits.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 
@@ -58,9 +61,11 @@ PicturePrefetcher::PicturePrefetcher(const QString &_sWorker)
 {
     // Never joined: a thread stuck in a file system that does not answer must not hold up
     // the end of the program. It keeps what it shares alive by itself.
-    std::thread(&PicturePrefetcher::run, pShared,
-                Work{PictureFolder(), PictureOrder(), {}, pDecoders})
-        .detach();
+    Work work;
+    work.sProgram = _sWorker.isEmpty() ? QCoreApplication::applicationFilePath() : _sWorker;
+    work.pLimits = std::make_shared<const WorkerLimits>(FolderWorker::kMemoryBound);
+    work.pDecoders = pDecoders;
+    std::thread(&PicturePrefetcher::run, pShared, std::move(work)).detach();
 }
 
 PicturePrefetcher::~PicturePrefetcher()
@@ -164,14 +169,14 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
     const PictureFolder::Scope scope = PictureFolder::Scope::of(_source.settings);
     if (!PictureFolder::isFolderName(scope.sFilePath) || !_work.folder.isOf(scope)) {
         // A tree's first pages are shown while the rest of it is listed.
-        _work.folder = PictureFolder::isFolderName(scope.sFilePath) ? PictureFolder::begun(scope)
-                                                                    : PictureFolder();
+        _work.folder = PictureFolder::isFolderName(scope.sFilePath) ? begin(_shared, _work, scope)
+                                                                    : FolderLister();
         _work.bRelisting = false;
         _work.mapGiven.clear();
     } else if (_work.folder.isComplete() && !_work.bRelisting &&
                _work.folder.isWorthListing(scope)) {
         // The pages go on from the listing before until the new one is whole.
-        _work.next = PictureFolder::begun(scope);
+        _work.next = begin(_shared, _work, scope);
         _work.bRelisting = true;
     }
     if (_work.sourceGiven != _source) {
@@ -209,6 +214,15 @@ void PicturePrefetcher::look(Shared &_shared, Work &_work, const Source &_source
     serve(_shared, _work, _source, _vPages);
 }
 
+FolderLister PicturePrefetcher::begin(Shared &_shared, const Work &_work,
+                                      const PictureFolder::Scope &_scope)
+{
+    return FolderLister(_scope, _work.sProgram, *_work.pLimits, [&_shared] {
+        const std::lock_guard<std::mutex> lock(_shared.mutex);
+        return _shared.bStop;
+    });
+}
+
 bool PicturePrefetcher::listStep(Work &_work)
 {
     if (_work.bRelisting) {
@@ -218,7 +232,7 @@ bool PicturePrefetcher::listStep(Work &_work)
         if (_work.next.files() != _work.folder.files())
             _work.mapGiven.clear();
         _work.folder = std::move(_work.next);
-        _work.next = PictureFolder();
+        _work.next = FolderLister();
         _work.bRelisting = false;
         return true;
     }

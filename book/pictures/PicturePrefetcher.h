@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/pictures/FolderLister.h"
 #include "book/pictures/PictureDecoders.h"
 #include "book/pictures/PictureFile.h"
 #include "book/pictures/PictureFolder.h"
@@ -17,13 +18,13 @@
 #include <mutex>
 #include <vector>
 
-// Lists the image folder on a thread of its own, and has the pictures of the pages asked for
-// decoded by picture workers (PictureDecoders), so that the GUI thread never touches the file
-// system and no picture holds up another: a folder that stops answering stalls this thread,
-// never a frame, an input or a signal. The GUI thread only asks and looks
-// at what has arrived; neither ever waits. The folder is looked at again on every refresh:
-// a listing is made again only when the folder's names may have changed, and a picture
-// decoded again only when its file has.
+// Has the image folder listed on a thread of its own (by a folder worker, FolderLister), and has
+// the pictures of the pages asked for decoded by picture workers (PictureDecoders), so that the GUI
+// thread never touches the file system and no picture holds up another: a folder that stops
+// answering stalls this thread, never a frame, an input or a signal. The GUI thread only asks and
+// looks at what has arrived; neither ever waits. The folder is looked at again on every refresh: a
+// listing is made again only when the folder's names may have changed, and a picture decoded again
+// only when its file has.
 class PicturePrefetcher
 {
 public:
@@ -104,7 +105,10 @@ private:
     };
     // The thread's own state.
     struct Work {
-        PictureFolder folder;
+        // Where the folder workers come from, and the bounds they run under.
+        QString sProgram;
+        std::shared_ptr<const WorkerLimits> pLimits;
+        FolderLister folder;
         // Which picture each page shows; shuffled orders last as long as the thread.
         PictureOrder order;
         // Files that gave no picture, unchanged since: not read again in this run.
@@ -112,7 +116,7 @@ private:
         // The worker processes that decode the pictures.
         std::shared_ptr<PictureDecoders> pDecoders;
         // The folder listed again while the pages go on from the listing before.
-        PictureFolder next;
+        FolderLister next;
         bool bRelisting = false;
         // The pages asked for that have been given a file, for sourceGiven.
         std::map<int, Given> mapGiven;
@@ -126,6 +130,9 @@ private:
     static bool takeRequest(Shared &_shared, Source &_source, std::vector<int> &_vPages);
     static void look(Shared &_shared, Work &_work, const Source &_source,
                      const std::vector<int> &_vPages);
+    // A listing of _scope begun, by a folder worker where the program is the saver.
+    static FolderLister begin(Shared &_shared, const Work &_work,
+                              const PictureFolder::Scope &_scope);
     // Lists a step further, the folder or the listing made again; false when neither is to
     // be listed.
     static bool listStep(Work &_work);
