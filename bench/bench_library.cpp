@@ -4,7 +4,10 @@
 // of the pages shown in the first 30 s that were photos when their turn came, with the pages
 // asked for as the book asks for them; the CPU time and the peak memory growth of those 30 s;
 // and the requests that listing the share, and looking at it for changes, make per folder.
-// Run: build/bench/bench_library [seconds, 30 by default]
+// With the saver's executable as the second argument, the folder is listed and the pictures
+// decoded by its helper processes, as in the saver: the CPU time and memory are then this
+// process's alone, without the helpers'.
+// Run: build/bench/bench_library [seconds, 30 by default] [Pavona.scr]
 #include "BenchTiming.h"
 #include "PhotoLibrary.h"
 #include "ProcessMemory.h"
@@ -49,7 +52,7 @@ struct Pages {
 // The pages of a book on _sFolder for _iSeconds: page 0 from the start, and at every turn the
 // two pages it shows, with the next turn's three pages asked for after it. Page 0 counts as
 // shown at the first turn, the last moment it is on the right alone.
-Pages runBook(const QString &_sFolder, const int &_iSeconds)
+Pages runBook(const QString &_sFolder, const int &_iSeconds, const QString &_sHelpers)
 {
     Pages pages;
     SaverSettings settings;
@@ -58,7 +61,7 @@ Pages runBook(const QString &_sFolder, const int &_iSeconds)
     const PicturePrefetcher::Source source{settings, QSize(500, 750)};
     const double dCpuBefore = BenchTiming::processCpuSeconds();
     pages.iPeakKiB = ProcessMemory::peakGrowthKiB([&] {
-        PicturePrefetcher prefetcher;
+        PicturePrefetcher prefetcher(_sHelpers);
         QElapsedTimer clock;
         clock.start();
         prefetcher.request(source, {0, 1, 2});
@@ -136,6 +139,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int iSeconds = argc > 1 ? QByteArray(argv[1]).toInt() : 30;
+    const QString sHelpers = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const std::vector<Library> vecLibraries{
         {"share: 5,000 photos in 500 folders, 20 ms a request",
          [](const QString &_s) { return PhotoLibrary::makeShare(_s, 500, 10); }, true},
@@ -160,7 +164,7 @@ int main(int argc, char *argv[])
             pMount->setDelay(kShareDelaySeconds);
             sRoot = pMount->path();
         }
-        const Pages pages = runBook(sRoot + "/" + PhotoLibrary::kPictures, iSeconds);
+        const Pages pages = runBook(sRoot + "/" + PhotoLibrary::kPictures, iSeconds, sHelpers);
         std::printf("%s: first photo %.0f ms; photos %d of %d pages in %d s; CPU %.1f s; "
                     "peak memory growth %.1f MiB\n",
                     library.pName, pages.dFirstPhotoMs, pages.iPhotos, pages.iShown, iSeconds,
