@@ -13,8 +13,11 @@
 #include "ProcessMemory.h"
 #include "StallingMount.h"
 
+#include "book/pictures/FolderLister.h"
+#include "book/pictures/FolderWorker.h"
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/PicturePrefetcher.h"
+#include "platform/WorkerLimits.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -133,6 +137,30 @@ void shareRequests(const QString &_sParent)
                 double(iListing) / iFolders, iCheck, double(iCheck) / iFolders);
 }
 
+// The median time, of five, from a listing begun to its first folder's names: made here, and
+// through a new folder worker of _sHelpers (its start included).
+void firstNames(const QString &_sFolder, const QString &_sHelpers)
+{
+    PictureFolder::Scope scope;
+    scope.sFilePath = _sFolder;
+    scope.bSubfolders = true;
+    const WorkerLimits limits(FolderWorker::kMemoryBound);
+    const auto median = [&](const QString &_sProgram) {
+        std::vector<double> vecMs;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            FolderLister lister(scope, _sProgram, limits, [] { return false; });
+            lister.listMore(0);
+            vecMs.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::sort(vecMs.begin(), vecMs.end());
+        return vecMs[2];
+    };
+    std::printf("first folder's names: %.1f ms here, %.1f ms through a new folder worker\n",
+                median(QString()), median(_sHelpers));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -155,6 +183,8 @@ int main(int argc, char *argv[])
         }
         if (library.bShare)
             shareRequests(dir.path());
+        if (library.bShare && !sHelpers.isEmpty())
+            firstNames(dir.path() + "/" + PhotoLibrary::kPictures, sHelpers);
         std::unique_ptr<StallingMount> pMount;
         QString sRoot = dir.path();
         if (library.bShare) {
