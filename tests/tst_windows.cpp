@@ -6,6 +6,7 @@
 #include "PictureFixtures.h"
 #include "SaverProcess.h"
 #include "Screenshot.h"
+#include "StallingMount.h"
 #include "WineSession.h"
 #include "XHarness.h"
 #include "book/pictures/FolderWorker.h"
@@ -203,6 +204,7 @@ private slots:
     void formats();
     void pictureWorkers();
     void workerAnswersUnchanged();
+    void endsWhileFolderStalls();
     void directFrames_data();
     void directFrames();
 
@@ -653,6 +655,39 @@ void TestWindows::workerAnswersUnchanged()
     worker.closeWriteChannel();
     QVERIFY(worker.waitForFinished(kExitTimeoutMs));
     QCOMPARE(worker.exitCode(), 0);
+}
+
+// A folder that stops answering holds up neither the saver's windows nor its end under
+// Windows either: Wine's view of a FUSE mount that no longer answers, which holds the folder
+// worker inside the kernel while the saver ends.
+void TestWindows::endsWhileFolderStalls()
+{
+    QTemporaryDir source;
+    QVERIFY(source.isValid());
+    QImage red(300, 450, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(source.filePath("red.jpg"), "JPEG", 95));
+    // Made before the mount, so that it goes after the mount has let its requests go.
+    QScopedPointer<SaverProcess> saver(newSaver());
+    StallingMount mount(source.path());
+    if (!mount.isMounted())
+        QSKIP(qPrintable("FUSE is not usable here, so no mount can be made to stall: " +
+                         mount.error()));
+    {
+        QSettings settings(saver->folder() + "/Pavona.ini", QSettings::IniFormat);
+        settings.setValue("FilePath", WineSession::windowsPath(mount.path()));
+    }
+    saver->start({"/s"});
+    QTRY_VERIFY_WITH_TIMEOUT(PictureFixtures::countPixelsNear(x.grabScreen(), Qt::red) > 5000,
+                             kStartTimeoutMs);
+    mount.setStalled(true);
+    // Long enough for the saver to look at its folder again and to come to a turn.
+    QTest::qWait(6000);
+    x.focus(x.topLevelOf(saver->pid()));
+    x.pressKey(kKeysymA);
+    QVERIFY2(saver->waitForExit(kExitTimeoutMs), saver->standardError().constData());
+    QCOMPARE(saver->exitCode(), 0);
+    mount.setStalled(false);
 }
 
 void TestWindows::directFrames_data()
