@@ -30,7 +30,7 @@ public:
     // that stops waiting once _isStopped() says so.
     FolderLister(const PictureFolder::Scope &_scope, const QString &_sProgram,
                  const WorkerLimits &_limits, const std::function<bool()> &_isStopped);
-    // Ends the worker, if any, without waiting for it.
+    // Ends the worker, if any, waiting a moment at most.
     ~FolderLister();
     FolderLister(FolderLister &&);
     FolderLister &operator=(FolderLister &&);

@@ -18,13 +18,13 @@
 #include <mutex>
 #include <vector>
 
-// Has the image folder listed on a thread of its own (by a folder worker, FolderLister), and has
-// the pictures of the pages asked for decoded by picture workers (PictureDecoders), so that the GUI
-// thread never touches the file system and no picture holds up another: a folder that stops
-// answering stalls this thread, never a frame, an input or a signal. The GUI thread only asks and
-// looks at what has arrived; neither ever waits. The folder is looked at again on every refresh: a
-// listing is made again only when the folder's names may have changed, and a picture decoded again
-// only when its file has.
+// Has the image folder listed, on a thread of its own, by a folder worker (FolderLister), and
+// the pictures of the pages asked for decoded by picture workers (PictureDecoders), so that the
+// GUI thread never touches the file system and no picture holds up another. A folder that stops
+// answering stalls this thread, which waits on the worker: never a frame, an input, a signal or
+// the program's end. The GUI thread only asks and looks at what has arrived; neither ever
+// waits. The folder is looked at again on every refresh: a listing is made again only when the
+// folder's names may have changed, and a picture decoded again only when its file has.
 class PicturePrefetcher
 {
 public:
