@@ -82,7 +82,9 @@ bool FolderLister::ask(const QByteArray &_sFields, QByteArray &_sAnswer)
 {
     if (!pWorker)
         return false;
-    if (!pWorker->isRunning() && !startWorker())
+    // Started once: one started again would list from the start, and the names that came
+    // would come twice; one that ended meanwhile fails below.
+    if (!pWorker->isStarted() && !startWorker())
         return false;
     // A file system may take as long as it takes; only a stop ends the wait.
     const WorkerProcess::Clock::time_point never = WorkerProcess::Clock::time_point::max();
@@ -113,7 +115,6 @@ void FolderLister::takeHere()
 {
     bComplete = pHere->isComplete();
     listFiles = pHere->files();
-    iListedFolders = pHere->listedFolders();
 }
 
 bool FolderLister::listMore(const qint64 &_iBudgetMs)
@@ -138,15 +139,13 @@ bool FolderLister::takeListed(const QByteArray &_sAnswer)
     QDataStream answer(_sAnswer);
     answer.setVersion(FolderWorker::streamVersion());
     bool bWhole = false;
-    qint32 iFolders = 0;
     QStringList listNew;
-    answer >> bWhole >> iFolders >> listNew;
+    answer >> bWhole >> listNew;
     if (answer.status() != QDataStream::Ok) {
         giveUp();
         return true;
     }
     bComplete = bWhole;
-    iListedFolders = iFolders;
     listFiles += listNew;
     return bComplete;
 }
@@ -186,20 +185,4 @@ bool FolderLister::isWorthListing(const PictureFolder::Scope &_scope)
     answer.setVersion(FolderWorker::streamVersion());
     answer >> bWorth;
     return bWorth;
-}
-
-bool FolderLister::isCurrent(const PictureFolder::Scope &_scope)
-{
-    if (!isOf(_scope) || !bComplete)
-        return false;
-    if (pHere)
-        return pHere->isCurrent(_scope);
-    QByteArray sAnswer;
-    bool bCurrent = false;
-    if (!pWorker || !ask(Request(FolderWorker::Ask::Current).fields(), sAnswer))
-        return false;
-    QDataStream answer(sAnswer);
-    answer.setVersion(FolderWorker::streamVersion());
-    answer >> bCurrent;
-    return bCurrent;
 }

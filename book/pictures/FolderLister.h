@@ -42,11 +42,9 @@ public:
     bool isComplete() const { return bComplete; }
     bool isOf(const PictureFolder::Scope &_scope) const { return bListed && scope == _scope; }
     QStringList files() const { return listFiles; }
-    int listedFolders() const { return iListedFolders; }
     bool isKnown(const int &_iPage) const { return bComplete || _iPage < listFiles.size(); }
     PictureFile fileForPage(const int &_iPage);
     bool isWorthListing(const PictureFolder::Scope &_scope);
-    bool isCurrent(const PictureFolder::Scope &_scope);
     // Whether a worker lists the folder; for tests.
     bool isListedByWorker() const;
 
@@ -68,7 +66,6 @@ private:
     bool bListed = false;
     bool bComplete = true;
     QStringList listFiles;
-    int iListedFolders = 0;
     std::function<bool()> isStopped;
     std::unique_ptr<WorkerProcess> pWorker;
     // The listing where it is made in this process.

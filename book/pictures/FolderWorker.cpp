@@ -3,11 +3,8 @@
 #include "book/pictures/PictureFolder.h"
 #include "book/pictures/WorkerProcess.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
-
-#include <cstring>
 
 namespace
 {
@@ -23,15 +20,12 @@ bool answer(const FolderWorker::Ask &_ask, QDataStream &_in, PictureFolder &_fol
         const bool bComplete = _folder.listMore(iBudgetMs);
         // A listing only adds names after those it has: the saver is sent the new ones.
         const QStringList listFiles = _folder.files();
-        _out << bComplete << qint32(_folder.listedFolders()) << listFiles.mid(_iSent);
+        _out << bComplete << listFiles.mid(_iSent);
         _iSent = listFiles.size();
         return true;
     }
     case FolderWorker::Ask::WorthListing:
         _out << _folder.isWorthListing(_scope);
-        return true;
-    case FolderWorker::Ask::Current:
-        _out << _folder.isCurrent(_scope);
         return true;
     case FolderWorker::Ask::FileForPage: {
         qint32 iPage = 0;
@@ -48,12 +42,12 @@ bool answer(const FolderWorker::Ask &_ask, QDataStream &_in, PictureFolder &_fol
 
 bool FolderWorker::isWorkerCommandLine(const int &_iArgc, char **_ppArgv)
 {
-    return _iArgc == 2 && std::strncmp(_ppArgv[1], kOption, std::strlen(kOption)) == 0;
+    return WorkerProcess::isHelperCommandLine(_iArgc, _ppArgv, kOption);
 }
 
 QStringList FolderWorker::arguments()
 {
-    return {QString(kOption) + QString::number(QCoreApplication::applicationPid())};
+    return WorkerProcess::helperArguments(kOption);
 }
 
 int FolderWorker::streamVersion()

@@ -17,7 +17,7 @@ class FolderWorker
 {
 public:
     // What the saver asks, after the folder.
-    enum class Ask : qint32 { ListMore, WorthListing, FileForPage, Current };
+    enum class Ask : qint32 { ListMore, WorthListing, FileForPage };
 
     static constexpr const char *kOption = "--pavona-folder-worker=";
     static constexpr const char *kGreeting = "PavonaFW";

@@ -3,12 +3,10 @@
 #include "book/pictures/PictureLoader.h"
 #include "book/pictures/WorkerProcess.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 
 #include <cmath>
-#include <cstring>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -50,12 +48,12 @@ void keepSmall()
 
 bool PictureWorker::isWorkerCommandLine(const int &_iArgc, char **_ppArgv)
 {
-    return _iArgc == 2 && std::strncmp(_ppArgv[1], kOption, std::strlen(kOption)) == 0;
+    return WorkerProcess::isHelperCommandLine(_iArgc, _ppArgv, kOption);
 }
 
 QStringList PictureWorker::arguments()
 {
-    return {QString(kOption) + QString::number(QCoreApplication::applicationPid())};
+    return WorkerProcess::helperArguments(kOption);
 }
 
 int PictureWorker::run(int _iArgc, char **_ppArgv)

@@ -42,9 +42,24 @@ bool WorkerProcess::isSaverProgram(const QString &_sProgram)
     return QFileInfo(_sProgram).fileName() == kSaverFileName;
 }
 
+QStringList WorkerProcess::helperArguments(const char *_pOption)
+{
+    return {QString(_pOption) + QString::number(QCoreApplication::applicationPid())};
+}
+
+bool WorkerProcess::isHelperCommandLine(const int &_iArgc, char **_ppArgv, const char *_pOption)
+{
+    return _iArgc == 2 && std::strncmp(_ppArgv[1], _pOption, std::strlen(_pOption)) == 0;
+}
+
 bool WorkerProcess::isRunning() const
 {
     return pProcess && pProcess->state() != QProcess::NotRunning;
+}
+
+bool WorkerProcess::isStarted() const
+{
+    return bool(pProcess);
 }
 
 void WorkerProcess::end()

@@ -45,11 +45,17 @@ public:
     // Only the saver can be a helper, so that no other program that links the pictures (a
     // test's, a benchmark's) is ever started as one.
     static bool isSaverProgram(const QString &_sProgram);
+    // The arguments that start a helper with the option _pOption for this process, and
+    // whether a command line is one.
+    static QStringList helperArguments(const char *_pOption);
+    static bool isHelperCommandLine(const int &_iArgc, char **_ppArgv, const char *_pOption);
 
     // Starts the helper and waits for its greeting: Ready; NotStarted; Ended when the program
     // is no helper; TimedOut or Stopped, and it is ended.
     Wait start(const std::function<bool()> &_isStopped);
     bool isRunning() const;
+    // Whether it was started and not ended since, whether it still runs or not.
+    bool isStarted() const;
     // Waits until _iBytes can be read, the helper has ended, _deadline has come or
     // _isStopped() says so.
     Wait waitFor(const qint64 &_iBytes, const Clock::time_point &_deadline,
