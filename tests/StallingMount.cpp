@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
@@ -76,12 +77,20 @@ void StallingMount::clearRequests()
     QFile::resize(dir.filePath("requests"), 0);
 }
 
-void StallingMount::writeSwitch(const QByteArray &_sState) const
+void StallingMount::spare(const QString &_sProgram)
 {
+    listSpared += QFile::encodeName(QFileInfo(_sProgram).canonicalFilePath());
+    writeSwitch(sState);
+}
+
+void StallingMount::writeSwitch(const QByteArray &_sState)
+{
+    sState = _sState;
+    const QByteArray sLines = (QByteArrayList{sState} + listSpared).join('\n');
     // Written whole under another name and renamed, so that the server never reads half.
     const QString sSwitch = dir.filePath("switch");
     QFile file(sSwitch + ".new");
-    if (file.open(QIODevice::WriteOnly) && file.write(_sState) == _sState.size() && file.flush())
+    if (file.open(QIODevice::WriteOnly) && file.write(sLines) == sLines.size() && file.flush())
         std::rename(QFile::encodeName(file.fileName()).constData(),
                     QFile::encodeName(sSwitch).constData());
 }

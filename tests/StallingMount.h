@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,11 @@ public:
     // after _dDelaySeconds.
     void setStalled(const bool &_bStalled);
     void setDelay(const double &_dDelaySeconds);
+    // Requests that this program makes (its executable's path) are answered at once whatever
+    // the mount does. Wine's server opens and closes the files of every Wine process, as the
+    // Windows kernel does, and serves them all from one thread: held there, one request would
+    // stop every Windows program, which no stalled share does under Windows.
+    void spare(const QString &_sProgram);
     // The requests answered or waiting so far, one "operation path" each, the path inside
     // the mount ("/" for its root).
     QStringList requests() const;
@@ -34,12 +40,14 @@ public:
     void clearRequests();
 
 private:
-    void writeSwitch(const QByteArray &_sState) const;
+    void writeSwitch(const QByteArray &_sState);
     bool waitForMount();
     void unmount();
 
     QTemporaryDir dir;
     QProcess server;
+    QByteArray sState;
+    QByteArrayList listSpared;
     bool bMounted = false;
     QString sError;
 };

@@ -1,6 +1,8 @@
 #include "WineSession.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -53,6 +55,22 @@ WineSession::~WineSession()
     server.waitForFinished();
     server.start(PAVONA_WINESERVER, {"-w"});
     server.waitForFinished();
+}
+
+QString WineSession::serverProgram() const
+{
+    const QByteArray sPrefixEntry = "WINEPREFIX=" + QFile::encodeName(sPrefix);
+    const QStringList listProcesses = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &sPid : listProcesses) {
+        const QFileInfo exe("/proc/" + sPid + "/exe");
+        if (!exe.symLinkTarget().section('/', -1).startsWith("wineserver"))
+            continue;
+        QFile environment("/proc/" + sPid + "/environ");
+        if (environment.open(QIODevice::ReadOnly) &&
+            environment.readAll().split('\0').contains(sPrefixEntry))
+            return exe.symLinkTarget();
+    }
+    return QString();
 }
 
 QByteArray WineSession::run(const QStringList &_listArguments) const

@@ -21,6 +21,9 @@ public:
     QProcessEnvironment environment() const { return environmentWine; }
     // The command that runs a Windows program, the program's path to follow.
     QStringList runner() const { return {PAVONA_WINE}; }
+    // The executable of the prefix's running Wine server (the script that PAVONA_WINESERVER
+    // names starts another), empty while none runs.
+    QString serverProgram() const;
     // Runs a Windows program to its end and answers its standard output.
     QByteArray run(const QStringList &_listArguments) const;
     // The path under which Windows programs see a file of this machine.

@@ -4,10 +4,13 @@ benchmark see what Pavona does when its picture folder stops answering or answer
 
 Usage: stallfs.py SOURCE MOUNTPOINT SWITCH [LOG]
 
-SWITCH names a file outside the mount. While it holds "hang", every request waits (a minute at
-most, so that a test that fails while a program waits inside still ends); while it holds a
-number, every request first sleeps that many seconds (0.02 is a share over Wi-Fi); otherwise,
-or without the file, requests are answered at once. With LOG, a file outside the mount, every
+SWITCH names a file outside the mount. While its first line holds "hang", every request waits (a
+minute at most, so that a test that fails while a program waits inside still ends); while it
+holds a number, every request first sleeps that many seconds (0.02 is a share over Wi-Fi);
+otherwise, or without the file, requests are answered at once. Every further line names a
+program (its executable's path) whose requests are answered at once whatever the first line
+says: Wine's server, which opens and closes the files of every Wine process as the Windows
+kernel would, is spared so that one held request does not stop every Windows program. With LOG, a file outside the mount, every
 request is added to it as a line "operation path" before it is answered, so that a test can
 count what a program asks and of which folder. Folders are listed with the kind of each entry,
 as SMB and NFS servers list them. Runs in the foreground until unmounted (fusermount3 -u), and
@@ -19,11 +22,19 @@ import sys
 import threading
 import time
 
-from fusepy import FUSE, FuseOSError, Operations
+from fusepy import FUSE, FuseOSError, Operations, fuse_get_context
 
 LONGEST_STALL = 60
 STAT_FIELDS = ('st_mode', 'st_size', 'st_mtime', 'st_atime', 'st_ctime', 'st_nlink', 'st_uid',
                'st_gid')
+
+
+def requester(pid):
+    """The executable of the process that made a request, '' once it is gone."""
+    try:
+        return os.path.realpath(os.readlink('/proc/%d/exe' % pid))
+    except OSError:
+        return ''
 
 
 class StallingView(Operations):
@@ -39,17 +50,23 @@ class StallingView(Operations):
             if self.log:
                 with self.log_lock:
                     self.log.write('%s %s\n' % (op, args[0] if args else ''))
-            self.stall()
+            self.stall(requester(fuse_get_context()[2]))
         return super().__call__(op, *args)
 
-    def stall(self):
+    def switch_lines(self):
+        try:
+            with open(self.switch) as control:
+                lines = control.read().splitlines()
+        except OSError:
+            lines = []
+        return (lines[0].strip() if lines else ''), {line.strip() for line in lines[1:]}
+
+    def stall(self, program):
         began = time.monotonic()
         while time.monotonic() - began < LONGEST_STALL:
-            try:
-                with open(self.switch) as control:
-                    state = control.read().strip()
-            except OSError:
-                state = ''
+            state, spared = self.switch_lines()
+            if program in spared:
+                return
             if state != 'hang':
                 break
             time.sleep(0.05)

@@ -680,6 +680,12 @@ void TestWindows::endsWhileFolderStalls()
     saver->start({"/s"});
     QTRY_VERIFY_WITH_TIMEOUT(PictureFixtures::countPixelsNear(x.grabScreen(), Qt::red) > 5000,
                              kStartTimeoutMs);
+    // Wine's server closes the files of every Wine process as the Windows kernel does: held
+    // there, a close of the picture in a worker would stop every Windows program, the saver
+    // too, which no share does to a Windows machine.
+    const QString sServer = wine.serverProgram();
+    QVERIFY(!sServer.isEmpty());
+    mount.spare(sServer);
     mount.setStalled(true);
     // Long enough for the saver to look at its folder again and to come to a turn.
     QTest::qWait(6000);
