@@ -23,6 +23,10 @@ WineSession::WineSession(const QString &_sPrefix)
     environmentWine.insert("WINEPREFIX", sPrefix);
     environmentWine.insert("WINESERVER", PAVONA_WINESERVER);
     environmentWine.insert("WINEDEBUG", "-all");
+    // Debian's Wine server makes the folder of its socket in TMPDIR and leaves it behind; in
+    // the prefix, it goes with it.
+    environmentWine.insert("TMPDIR", sPrefix + "/server-tmp");
+    QDir().mkpath(sPrefix + "/server-tmp");
     // No .NET or HTML engine (there is nothing to install them from) and no debugger window
     // on a crash: a crashing program ends with a failure instead.
     environmentWine.insert("WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d");

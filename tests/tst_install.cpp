@@ -499,7 +499,11 @@ void TestInstall::debianPackage()
     const QByteArray sMaintainer = run("dpkg-deb", {"-f", sPackage, "Maintainer"}).sOutput;
     QVERIFY2(sMaintainer.startsWith("The Pavona developers <") && !sMaintainer.contains("example"),
              sMaintainer.constData());
-    const Run lintian = run("lintian", {sPackage});
+    // lintian leaves its caches in TMPDIR.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", dir.filePath("tmp"));
+    QVERIFY(QDir().mkpath(dir.filePath("tmp")));
+    const Run lintian = run("lintian", {sPackage}, environment);
     QVERIFY2(lintian.iExitCode == 0 && !("\n" + lintian.sOutput).contains("\nE: "),
              lintian.sOutput.constData());
 }

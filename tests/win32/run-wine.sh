@@ -8,6 +8,10 @@ wineserver=$2
 shift 2
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINESERVER=$wineserver WINEDEBUG=-all
+# Debian's Wine server makes the folder of its socket in TMPDIR and leaves it behind; in the
+# prefix, it goes with it.
+export TMPDIR=$WINEPREFIX/server-tmp
+mkdir "$TMPDIR"
 trap '"$wineserver" -k 2>/dev/null; "$wineserver" -w 2>/dev/null; rm -rf "$WINEPREFIX"' EXIT
 # No .NET or HTML engine (there is nothing to install them from) and no debugger window on a
 # crash: a crashing program ends with a failure instead.
