@@ -202,6 +202,32 @@ QList<qint64> processesOf(const QString &_sProgram)
     return listPids;
 }
 
+// A line "_sName:\tvalue" of /proc/_iPid/status, empty when there is none.
+QByteArray statusOf(const qint64 &_iPid, const QByteArray &_sName)
+{
+    for (const QByteArray &sLine : readFile(QString("/proc/%1/status").arg(_iPid)).split('\n'))
+        if (sLine.startsWith(_sName + ":"))
+            return sLine.mid(_sName.size() + 1).trimmed();
+    return QByteArray();
+}
+
+// The process of _sProgram that _iParent started; 0 when there is none or more than one.
+qint64 childOf(const qint64 &_iParent, const QString &_sProgram)
+{
+    QList<qint64> listChildren;
+    for (const qint64 iPid : processesOf(_sProgram))
+        if (statusOf(iPid, "PPid").toLongLong() == _iParent)
+            listChildren << iPid;
+    return listChildren.size() == 1 ? listChildren.first() : 0;
+}
+
+// Whether process _iPid has ended: gone, or a zombie that its parent has still to reap.
+bool hasEnded(const qint64 &_iPid)
+{
+    const QByteArray sState = statusOf(_iPid, "State");
+    return sState.isEmpty() || sState.startsWith('Z');
+}
+
 // The user's xscreensaver in _daemon, told to blank the screen once it answers.
 void startAndActivateXscreensaver(const DaemonUser &_user, QProcess &_daemon)
 {
@@ -325,6 +351,9 @@ private:
 // That a colour never shows has no moment to wait for: it is watched for 10 s, five turns of
 // the 2 s that the row asks for, where a listed picture of the two would show within two.
 constexpr int kNeverShownMs = 10000;
+const QString kXscreensaverGraphics = "/usr/libexec/xscreensaver/xscreensaver-gfx";
+// How long xscreensaver may take to pass on -deactivate (see watchXscreensaver()).
+constexpr int kDaemonEndTimeoutMs = 120000;
 // xscreensaver-settings writes the user's file as soon as its panel saves; the bound is for a
 // busy machine.
 constexpr int kSaveTimeoutMs = 30000;
@@ -819,11 +848,17 @@ void TestInstall::watchXscreensaver(const DaemonUser &_user, const int &_iScreen
     }
     QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
 
+    const qint64 iGraphics = childOf(daemon.processId(), kXscreensaverGraphics);
+    QVERIFY(iGraphics > 0);
+    QCOMPARE(_user.run({"xscreensaver-command", "-deactivate"}), 0);
+    // The daemon's graphics process sends the saver SIGTERM and then ends. Most times it does
+    // so at once; now and then, with any saver, it takes the daemon's signal only at its next
+    // timer, up to a minute later: a race of xscreensaver's own. The saver's part starts there.
+    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(iGraphics), kDaemonEndTimeoutMs);
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(_user.run({"xscreensaver-command", "-deactivate"}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(sProgram).isEmpty(), kEndTimeoutMs);
-    qInfo("Pavona ended %lld ms after xscreensaver-command -deactivate", timer.elapsed());
+    qInfo("Pavona ended %lld ms after xscreensaver's graphics process", timer.elapsed());
     QVERIFY(!x.rootHasProperty("_PAVONA_SCREENSAVER_RUNNING"));
     for (int iScreen = 0; iScreen < _iScreens; ++iScreen)
         QTRY_COMPARE(PictureFixtures::countPixelsNear(grabScreen(iScreen), _colourShown), 0);
