@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QVector>
 #include <QtTest>
@@ -1006,6 +1007,14 @@ void TestInstall::mateRunsIt()
     // namespace shows the staged folder there to this test's processes alone.
     if (::geteuid() != 0 || run("unshare", {"-m", "true"}).iExitCode != 0)
         QSKIP("needs root and mount namespaces to show the staged program where MATE looks");
+    // MATE starts its savers without XDG_RUNTIME_DIR, and Qt then makes one in /tmp for the
+    // user, nobody; one that this run made goes with it.
+    const QString sQtRuntime = "/tmp/runtime-nobody";
+    const bool bHadRuntime = QFileInfo::exists(sQtRuntime);
+    const auto runtime = qScopeGuard([&] {
+        if (!bHadRuntime)
+            QDir().rmdir(sQtRuntime);
+    });
     XHarness x;
     DaemonUser user;
     QVERIFY(user.isValid());
