@@ -66,13 +66,13 @@ QString WineSession::serverProgram() const
     const QByteArray sPrefixEntry = "WINEPREFIX=" + QFile::encodeName(sPrefix);
     const QStringList listProcesses = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &sPid : listProcesses) {
-        const QFileInfo exe("/proc/" + sPid + "/exe");
-        if (!exe.symLinkTarget().section('/', -1).startsWith("wineserver"))
+        const QString sExe = QFileInfo("/proc/" + sPid + "/exe").symLinkTarget();
+        if (!sExe.section('/', -1).startsWith("wineserver"))
             continue;
         QFile environment("/proc/" + sPid + "/environ");
         if (environment.open(QIODevice::ReadOnly) &&
             environment.readAll().split('\0').contains(sPrefixEntry))
-            return exe.symLinkTarget();
+            return sExe;
     }
     return QString();
 }

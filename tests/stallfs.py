@@ -4,17 +4,17 @@ benchmark see what Pavona does when its picture folder stops answering or answer
 
 Usage: stallfs.py SOURCE MOUNTPOINT SWITCH [LOG]
 
-SWITCH names a file outside the mount. While its first line holds "hang", every request waits (a
-minute at most, so that a test that fails while a program waits inside still ends); while it
+SWITCH names a file outside the mount. While its first line holds "hang", every request waits
+(a minute at most, so that a test that fails while a program waits inside still ends); while it
 holds a number, every request first sleeps that many seconds (0.02 is a share over Wi-Fi);
 otherwise, or without the file, requests are answered at once. Every further line names a
 program (its executable's path) whose requests are answered at once whatever the first line
 says: Wine's server, which opens and closes the files of every Wine process as the Windows
-kernel would, is spared so that one held request does not stop every Windows program. With LOG, a file outside the mount, every
-request is added to it as a line "operation path" before it is answered, so that a test can
-count what a program asks and of which folder. Folders are listed with the kind of each entry,
-as SMB and NFS servers list them. Runs in the foreground until unmounted (fusermount3 -u), and
-unmounts itself when the process that started it is gone."""
+kernel would, is spared so that one held request does not stop every Windows program. With LOG,
+a file outside the mount, every request is added to it as a line "operation path" before it is
+answered, so that a test can count what a program asks and of which folder. Folders are listed
+with the kind of each entry, as SMB and NFS servers list them. Runs in the foreground until
+unmounted (fusermount3 -u), and unmounts itself when the process that started it is gone."""
 import errno
 import os
 import subprocess
@@ -32,7 +32,7 @@ STAT_FIELDS = ('st_mode', 'st_size', 'st_mtime', 'st_atime', 'st_ctime', 'st_nli
 def requester(pid):
     """The executable of the process that made a request, '' once it is gone."""
     try:
-        return os.path.realpath(os.readlink('/proc/%d/exe' % pid))
+        return os.readlink('/proc/%d/exe' % pid)
     except OSError:
         return ''
 

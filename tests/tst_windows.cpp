@@ -614,6 +614,7 @@ void TestWindows::pictureWorkers()
 void TestWindows::workerAnswersUnchanged()
 {
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(QColor(0x0a, 0x0d, 0x0a));
     for (int y = 0; y < picture.height() / 2; ++y)
