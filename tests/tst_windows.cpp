@@ -629,20 +629,25 @@ void TestWindows::workerAnswersUnchanged()
     QProcess worker;
     worker.setProcessEnvironment(wine.environment());
     worker.start(PAVONA_WINE, QStringList{PAVONA_WINDOWS_SAVER} + PictureWorker::arguments());
+    // A busy machine may take longer than one poll to start Wine: only an ended worker ends
+    // the wait.
+    QVERIFY2(worker.waitForStarted(kStartTimeoutMs), qPrintable(worker.errorString()));
     const auto read = [&worker](const qint64 &_iBytes) {
         QByteArray sRead;
         QElapsedTimer timer;
         timer.start();
         while (sRead.size() < _iBytes && timer.elapsed() < kStartTimeoutMs) {
             if (worker.bytesAvailable() == 0 && !worker.waitForReadyRead(100) &&
-                worker.state() != QProcess::Running)
+                worker.state() == QProcess::NotRunning)
                 break;
             sRead += worker.read(_iBytes - sRead.size());
         }
         return sRead;
     };
-    QCOMPARE(read(qint64(std::strlen(PictureWorker::kGreeting))),
-             QByteArray(PictureWorker::kGreeting));
+    const QByteArray sGreeting = read(qint64(std::strlen(PictureWorker::kGreeting)));
+    QVERIFY2(sGreeting == PictureWorker::kGreeting,
+             qPrintable("greeting \"" + sGreeting +
+                        "\", standard error: " + worker.readAllStandardError()));
     for (int i = 0; i < 3; ++i) {
         QVERIFY(worker.write(PictureWorker::encode(request)) > 0);
         QSize size;
