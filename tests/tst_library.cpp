@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,8 +128,11 @@ void TestLibrary::photosFromFirstTurns()
     book.resize(400, 400);
     book.show();
     QVERIFY(QTest::qWaitForWindowExposed(&book));
+    // What is on screen, read from the X server: a grab of the framebuffer would draw, and
+    // count, a frame of its own, and polling that way turns the book faster than its pictures
+    // come on a busy machine.
     const auto side = [&book](const bool &_bRight) {
-        return pageColour(book.grabFramebuffer(), _bRight);
+        return pageColour(book.screen()->grabWindow(book.winId()).toImage(), _bRight);
     };
     const QString sTag = QString(QTest::currentDataTag()).section(':', 0, 0).replace(' ', '-');
     QTRY_VERIFY2_WITH_TIMEOUT(PhotoLibrary::isPhoto(side(true)),
