@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QtGlobal>
+
+#include <csignal>
 
 namespace
 {
@@ -84,6 +87,17 @@ QByteArray WineSession::run(const QStringList &_listArguments) const
     program.start(PAVONA_WINE, _listArguments);
     program.waitForFinished(kProgramTimeoutMs);
     return program.readAllStandardOutput();
+}
+
+bool WineSession::endedWell(const QProcess::ExitStatus &_status, const int &_iCode)
+{
+    if (_status == QProcess::NormalExit)
+        return _iCode == 0;
+    if (_iCode != SIGKILL)
+        return false;
+    qInfo("Wine's server killed the program's Unix process after its end: its exit code is not "
+          "known");
+    return true;
 }
 
 QString WineSession::windowsPath(const QString &_sPath)

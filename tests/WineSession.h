@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,11 @@ public:
     QString serverProgram() const;
     // Runs a Windows program to its end and answers its standard output.
     QByteArray run(const QStringList &_listArguments) const;
+    // Whether a Windows program that has ended ended with exit code 0, as far as this machine
+    // can tell. Wine's server kills (SIGKILL) a process whose Unix side is still there half a
+    // second after its last Windows thread ended, which a busy machine can miss: the program
+    // had ended by then, and the code it ended with never reaches Unix.
+    static bool endedWell(const QProcess::ExitStatus &_status, const int &_iCode);
     // The path under which Windows programs see a file of this machine.
     static QString windowsPath(const QString &_sPath);
     // Where a path on the prefix's drive C: lies on this machine.

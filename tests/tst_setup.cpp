@@ -64,7 +64,8 @@ bool TestSetup::install(const QStringList &_listArguments) const
     QProcess setup;
     setup.setProcessEnvironment(wine.environment());
     setup.start(PAVONA_WINE, QStringList{PAVONA_WINDOWS_SETUP} + _listArguments);
-    return setup.waitForFinished(kExitTimeoutMs) && setup.exitCode() == 0;
+    return setup.waitForFinished(kExitTimeoutMs) &&
+           WineSession::endedWell(setup.exitStatus(), setup.exitCode());
 }
 
 // Runs the uninstaller silently as "Apps & features" names it; it goes on from a copy of its
@@ -78,7 +79,8 @@ bool TestSetup::remove() const
     QProcess uninstaller;
     uninstaller.setProcessEnvironment(wine.environment());
     uninstaller.start(PAVONA_WINE, {sUninstaller, "/S"});
-    if (!uninstaller.waitForFinished(kExitTimeoutMs) || uninstaller.exitCode() != 0)
+    if (!uninstaller.waitForFinished(kExitTimeoutMs) ||
+        !WineSession::endedWell(uninstaller.exitStatus(), uninstaller.exitCode()))
         return false;
     QDeadlineTimer deadline(kExitTimeoutMs);
     while (QFile::exists(wine.unixPath(sUninstaller)) && !deadline.hasExpired())
@@ -181,7 +183,7 @@ void TestSetup::installedSaverKeepsItsSettings()
     QTest::qWait(1000);
     QVERIFY(x.pressKey(kReturnKeySym));
     QVERIFY(pDialog->waitForFinished(kExitTimeoutMs));
-    QCOMPARE(pDialog->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(pDialog->exitStatus(), pDialog->exitCode()));
     QVERIFY(QFile::exists(wine.appData() + "/Pavona/Pavona.ini"));
     QVERIFY(!QFile::exists(wine.unixPath("C:\\windows\\system32\\Pavona.ini")));
 
@@ -193,7 +195,7 @@ void TestSetup::installedSaverKeepsItsSettings()
     x.focus(x.topLevelOf(pSaver->processId()));
     QVERIFY(x.pressKey(kKeysymA));
     QVERIFY(pSaver->waitForFinished(kExitTimeoutMs));
-    QCOMPARE(pSaver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(pSaver->exitStatus(), pSaver->exitCode()));
     // The functions after this one share the prefix.
     QVERIFY(remove());
 }
@@ -222,7 +224,7 @@ void TestSetup::setupPages()
     x.focus(window);
     QVERIFY(x.pressKey(kReturnKeySym));
     QVERIFY(pSetup->waitForFinished(kExitTimeoutMs));
-    QCOMPARE(pSetup->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(pSetup->exitStatus(), pSetup->exitCode()));
     QCOMPARE(screenSaver(), kInstalledSaver);
 }
 

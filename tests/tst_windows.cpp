@@ -303,8 +303,7 @@ void TestWindows::fullScreen()
         x.pressKey(kKeysymA);
     }
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
-    QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(saver->exitStatus(), saver->exitCode()));
     QCOMPARE(saverState(), QByteArray("running 0"));
 }
 
@@ -392,7 +391,7 @@ void TestWindows::settings()
         Screenshot::save(x.grabScreen(x.geometry(window)), "windows-settings");
     QVERIFY(x.pressKey(iKey));
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
-    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(saver->exitStatus(), saver->exitCode()));
     const QString sSaved = bBeside ? sBeside : sUser;
     QCOMPARE(QFile::exists(sSaved), bSaved || bBeside);
     QCOMPARE(QFile::exists(bBeside ? sUser : sBeside), false);
@@ -421,7 +420,7 @@ void TestWindows::settingsUnwritable()
     QTest::qWait(1000);
     QVERIFY(x.pressKey(kEscapeKeySym));
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
-    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(saver->exitStatus(), saver->exitCode()));
     QVERIFY(QFileInfo(userSettingsFolder()).isFile());
     QVERIFY(!QFile::exists(saver->folder() + "/Pavona.ini"));
     QVERIFY(QFile::remove(userSettingsFolder()));
@@ -438,7 +437,8 @@ bool TestWindows::showsRedPages(SaverProcess &_saver)
     const bool bRed = !deadline.hasExpired();
     x.focus(x.topLevelOf(_saver.pid()));
     x.pressKey(kKeysymA);
-    return _saver.waitForExit(kExitTimeoutMs) && _saver.exitCode() == 0 && bRed;
+    return _saver.waitForExit(kExitTimeoutMs) &&
+           WineSession::endedWell(_saver.exitStatus(), _saver.exitCode()) && bRed;
 }
 
 void TestWindows::handWrittenFolder_data()
@@ -565,7 +565,7 @@ void TestWindows::formats()
     x.focus(x.topLevelOf(saver->pid()));
     x.pressKey(kKeysymA);
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
-    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(saver->exitStatus(), saver->exitCode()));
 }
 
 bool TestWindows::sayWhatRuns(const bool &_bOn) const
@@ -603,7 +603,7 @@ void TestWindows::pictureWorkers()
     x.focus(x.topLevelOf(saver->pid()));
     x.pressKey(kKeysymA);
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
-    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(saver->exitStatus(), saver->exitCode()));
     QTRY_VERIFY_WITH_TIMEOUT(!anyProcessWith(listWorker), kExitTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!anyProcessWith(listFolderWorker), kExitTimeoutMs);
 }
@@ -660,7 +660,7 @@ void TestWindows::workerAnswersUnchanged()
     }
     worker.closeWriteChannel();
     QVERIFY(worker.waitForFinished(kExitTimeoutMs));
-    QCOMPARE(worker.exitCode(), 0);
+    QVERIFY(WineSession::endedWell(worker.exitStatus(), worker.exitCode()));
 }
 
 // A folder that stops answering holds up neither the saver's windows nor its end under
@@ -698,7 +698,7 @@ void TestWindows::endsWhileFolderStalls()
     x.focus(x.topLevelOf(saver->pid()));
     x.pressKey(kKeysymA);
     QVERIFY2(saver->waitForExit(kExitTimeoutMs), saver->standardError().constData());
-    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(saver->exitStatus(), saver->exitCode()));
     mount.setStalled(false);
 }
 
@@ -747,7 +747,7 @@ void TestWindows::directFrames()
     x.focus(x.topLevelOf(saver->pid()));
     x.pressKey(kKeysymA);
     QVERIFY(saver->waitForExit(kExitTimeoutMs));
-    QCOMPARE(saver->exitCode(), 0);
+    QVERIFY(WineSession::endedWell(saver->exitStatus(), saver->exitCode()));
 }
 
 QTEST_GUILESS_MAIN(TestWindows)

@@ -21,4 +21,14 @@ if ! boot=$("$wine" wineboot --init 2>&1); then
     echo "$boot" >&2
     exit 1
 fi
-"$wine" "$@"
+output=$WINEPREFIX/output
+"$wine" "$@" | tee "$output"
+status=${PIPESTATUS[0]}
+# Wine's server kills (SIGKILL) a process whose Unix side is still there half a second after
+# its last Windows thread ended, which a busy machine can miss; the program had ended by then,
+# and its report's last line says how.
+if [ "$status" = 137 ] && tail -n 1 "$output" | grep -Eq '^[1-9][0-9]* passed, 0 failed'; then
+    echo "NOTE Wine's server killed the program's Unix process after its end" >&2
+    status=0
+fi
+exit "$status"
