@@ -33,6 +33,8 @@ constexpr int kStartTimeoutMs = 30000;
 // two savers beside two busy loops on two cores. The test asks that it ends; how fast is the
 // benchmarks' to measure.
 constexpr int kEndTimeoutMs = 30000;
+// How long the processes of a group get to end by SIGTERM.
+constexpr int kGroupEndMs = 5000;
 
 // The commands that the manual page and the README give to add Pavona to a user's list of
 // xscreensaver savers and to take it out again.
@@ -331,8 +333,17 @@ public:
     ~ProcessGroup() { end(); }
     void end()
     {
-        if (iGroup > 0)
+        if (iGroup > 0) {
+            // A session bus removes its socket from /tmp when it ends by SIGTERM; what is
+            // left after a while is killed.
+            ::kill(-iGroup, SIGTERM);
+            QElapsedTimer timer;
+            timer.start();
+            while (::kill(-iGroup, 0) == 0 && timer.elapsed() < kGroupEndMs)
+                if (!process.waitForFinished(50))
+                    QTest::qSleep(50);
             ::kill(-iGroup, SIGKILL);
+        }
         iGroup = 0;
         process.waitForFinished();
     }
