@@ -91,10 +91,13 @@ QByteArray WineSession::run(const QStringList &_listArguments) const
 
 bool WineSession::endedWell(const QProcess::ExitStatus &_status, const int &_iCode)
 {
-    if (_status == QProcess::NormalExit)
-        return _iCode == 0;
-    if (_iCode != SIGKILL)
+    if (_status == QProcess::NormalExit && _iCode == 0)
+        return true;
+    if (_status == QProcess::NormalExit || _iCode != SIGKILL) {
+        qWarning("the program ended %s %d",
+                 _status == QProcess::NormalExit ? "with exit code" : "by signal", _iCode);
         return false;
+    }
     qInfo("Wine's server killed the program's Unix process after its end: its exit code is not "
           "known");
     return true;

@@ -339,6 +339,7 @@ public:
             ::kill(-iGroup, SIGTERM);
             QElapsedTimer timer;
             timer.start();
+            // The leader's zombie counts in the group until it is reaped.
             while (::kill(-iGroup, 0) == 0 && timer.elapsed() < kGroupEndMs)
                 if (!process.waitForFinished(50))
                     QTest::qSleep(50);
